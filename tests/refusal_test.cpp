@@ -3,11 +3,15 @@
 // a process of its own.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "address_limit.h"
 #include "cache.h"
 #include "hash.h"
+#include "util.h"
 
 namespace {
 
@@ -51,6 +55,17 @@ TEST(Refusal, CacheWithoutAnIndexMissesAndRefusesUntilInitSucceeds) {
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(got->payload[3], 4);
     cache_destroy();
+}
+
+// Sizes no allocator grants; err prints them with %ld.
+TEST(RefusalDeathTest, FailedAllocationEndsTheProcessWithItsSize) {
+    const std::string prog = program_invocation_short_name;
+    const std::string nomem = std::strerror(ENOMEM);
+    EXPECT_EXIT(emalloc(std::size_t{1} << 62), testing::ExitedWithCode(1),
+                "^" + prog + ": malloc\\(\\) of size 4611686018427387904: " + nomem + "\n$");
+    EXPECT_EXIT(ecalloc(3, std::size_t{1} << 61), testing::ExitedWithCode(1),
+                "^" + prog + ": calloc\\(\\) of size 2305843009213693952, nmemb 3: " + nomem +
+                    "\n$");
 }
 
 }  // namespace

@@ -1,0 +1,276 @@
+// The utility routines: every fatal path, with its exact line on standard
+// error and exit status 1, and the results of the calls that succeed.
+//
+// The test program is linked with fread and fclose wrapped (see
+// CMakeLists.txt), so that a test can make the next read fail for real (the
+// descriptor is swapped for a directory's), shrink the file just before it
+// is read, or make the next close fail (the descriptor is closed first).
+#include "util.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+enum class sabotage { none, read_error, short_read, close_error };
+sabotage next_call = sabotage::none;
+
+}  // namespace
+
+extern "C" {
+std::size_t __real_fread(void *ptr, std::size_t size, std::size_t n, std::FILE *f);
+int __real_fclose(std::FILE *f);
+
+std::size_t __wrap_fread(void *ptr, std::size_t size, std::size_t n, std::FILE *f) {
+    if (next_call == sabotage::read_error) {
+        const int dir = open("/", O_RDONLY | O_DIRECTORY);
+        dup2(dir, fileno(f));
+        close(dir);
+        next_call = sabotage::none;
+    } else if (next_call == sabotage::short_read) {
+        // The stream is read-only; truncate the file through its name.
+        const std::string self = "/proc/self/fd/" + std::to_string(fileno(f));
+        if (truncate(self.c_str(), 2) != 0) std::abort();
+        next_call = sabotage::none;
+    }
+    return __real_fread(ptr, size, n, f);
+}
+
+int __wrap_fclose(std::FILE *f) {
+    if (next_call == sabotage::close_error) {
+        close(fileno(f));
+        next_call = sabotage::none;
+    }
+    return __real_fclose(f);
+}
+}
+
+namespace {
+
+std::string escape_regex(const std::string &s) {
+    std::string out;
+    for (char c : s) {
+        if (std::strchr(".[]{}()\\*+?^$|", c) != nullptr) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// The whole of standard error for a fatal exit: "PROGRAM: MESSAGE: ERRNO".
+std::string fatal(const std::string &message, int errnum) {
+    return "^" +
+           escape_regex(std::string(program_invocation_short_name) + ": " + message + ": " +
+                        std::strerror(errnum) + "\n") +
+           "$";
+}
+
+class UtilTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/cpcache-util.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        const std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    std::string file(const std::string &name, const std::string &content) {
+        const std::string path = dir + "/" + name;
+        std::FILE *f = std::fopen(path.c_str(), "w");
+        EXPECT_NE(f, nullptr);
+        if (f == nullptr) return path;
+        EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), f), content.size());
+        std::fclose(f);
+        return path;
+    }
+
+    std::string sparse(const std::string &name, off_t length) {
+        const std::string path = file(name, "");
+        EXPECT_EQ(truncate(path.c_str(), length), 0);
+        return path;
+    }
+
+    std::string dir;
+    void *buf = nullptr;
+    int size = -1;
+};
+
+using UtilDeathTest = UtilTest;
+
+TEST_F(UtilDeathTest, NullArgumentsAreCheckedInOrder) {
+    const std::string path = file("five", "12345");
+    const char *p = path.c_str();
+    EXPECT_EXIT(dump_file(nullptr, nullptr, nullptr), testing::ExitedWithCode(1),
+                fatal("NULL filename", EINVAL));
+    EXPECT_EXIT(dump_file(nullptr, &buf, &size), testing::ExitedWithCode(1),
+                fatal("NULL filename", EINVAL));
+    EXPECT_EXIT(dump_file(p, nullptr, nullptr), testing::ExitedWithCode(1),
+                fatal("No buffer specified", EINVAL));
+    EXPECT_EXIT(dump_file(p, &buf, nullptr), testing::ExitedWithCode(1),
+                fatal("Nowhere to store buffer size", EINVAL));
+    EXPECT_EXIT(map_file(nullptr, nullptr, nullptr), testing::ExitedWithCode(1),
+                fatal("NULL filename", EINVAL));
+    EXPECT_EXIT(map_file(&buf, &size, nullptr), testing::ExitedWithCode(1),
+                fatal("NULL filename", EINVAL));
+    EXPECT_EXIT(map_file(nullptr, nullptr, p), testing::ExitedWithCode(1),
+                fatal("No buffer specified", EINVAL));
+    EXPECT_EXIT(map_file(&buf, nullptr, p), testing::ExitedWithCode(1),
+                fatal("Nowhere to store buffer size", EINVAL));
+}
+
+// Files both routines refuse, with the same line from each.
+TEST_F(UtilDeathTest, UnusableFilesEndTheProcess) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    struct row {
+        std::string path;
+        std::string message;
+        int errnum;
+    };
+    const std::string missing = dir + "/missing";
+    const std::string two_gib = sparse("two-gib", off_t{1} << 31);
+    const std::string huge = sparse("huge", off_t{1} << 40);
+    const row rows[] = {
+        {missing, "Cannot open file " + missing, ENOENT},
+        {dir, "Cannot open file " + dir, EISDIR},
+        {"/proc/self/fd/" + std::to_string(fds[0]), "lseek() failed", ESPIPE},
+        {two_gib, "File " + two_gib + " too large", EFBIG},
+        {huge, "File " + huge + " too large", EFBIG},
+    };
+    for (const row &r : rows) {
+        EXPECT_EXIT(dump_file(r.path.c_str(), &buf, &size), testing::ExitedWithCode(1),
+                    fatal(r.message, r.errnum))
+            << r.path;
+        EXPECT_EXIT(map_file(&buf, &size, r.path.c_str()), testing::ExitedWithCode(1),
+                    fatal(r.message, r.errnum))
+            << r.path;
+    }
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST_F(UtilDeathTest, EmptyFileCannotBeMapped) {
+    const std::string empty = file("empty", "");
+    EXPECT_EXIT(map_file(&buf, &size, empty.c_str()), testing::ExitedWithCode(1),
+                fatal("mmap() failed", EINVAL));
+}
+
+TEST_F(UtilDeathTest, ReadErrorEndsTheProcess) {
+    const std::string path = file("five", "12345");
+    EXPECT_EXIT(
+        {
+            next_call = sabotage::read_error;
+            dump_file(path.c_str(), &buf, &size);
+        },
+        testing::ExitedWithCode(1), fatal("Error reading file " + path, EISDIR));
+}
+
+TEST_F(UtilDeathTest, CloseErrorEndsTheProcess) {
+    const std::string path = file("five", "12345");
+    EXPECT_EXIT(
+        {
+            next_call = sabotage::close_error;
+            dump_file(path.c_str(), &buf, &size);
+        },
+        testing::ExitedWithCode(1), fatal("Error closing file", EBADF));
+    EXPECT_EXIT(
+        {
+            next_call = sabotage::close_error;
+            map_file(&buf, &size, path.c_str());
+        },
+        testing::ExitedWithCode(1), fatal("Error closing file", EBADF));
+}
+
+const std::string kWithNul("ab\0cd", 5);
+
+TEST_F(UtilTest, DumpFileReadsEveryByte) {
+    dump_file(file("nul", kWithNul).c_str(), &buf, &size);
+    ASSERT_EQ(size, 5);
+    EXPECT_EQ(std::string(static_cast<char *>(buf), 5), kWithNul);
+    efree(buf);
+}
+
+TEST_F(UtilTest, DumpFileOfAnEmptyFileGivesSizeZeroAndABlock) {
+    dump_file(file("empty", "").c_str(), &buf, &size);
+    EXPECT_EQ(size, 0);
+    EXPECT_NE(buf, nullptr);
+    efree(buf);
+}
+
+TEST_F(UtilTest, ShortReadIsNoFailureAndGivesTheCountRead) {
+    const std::string path = file("shrinks", "12345");
+    next_call = sabotage::short_read;
+    dump_file(path.c_str(), &buf, &size);
+    ASSERT_EQ(size, 2);
+    EXPECT_EQ(std::string(static_cast<char *>(buf), 2), "12");
+    efree(buf);
+}
+
+TEST_F(UtilTest, MapFileMapsEveryByteAndOutlivesTheStream) {
+    map_file(&buf, &size, file("nul", kWithNul).c_str());
+    ASSERT_EQ(size, 5);
+    EXPECT_EQ(std::string(static_cast<char *>(buf), 5), kWithNul);
+    EXPECT_EQ(munmap(buf, 5), 0);
+}
+
+// The largest size that fits an int; mapped, not read, so nothing is
+// allocated for it.
+TEST_F(UtilTest, MapFileTakesAFileOfIntMaxBytes) {
+    map_file(&buf, &size, sparse("largest", INT_MAX).c_str());
+    ASSERT_EQ(size, INT_MAX);
+    EXPECT_EQ(static_cast<char *>(buf)[INT_MAX - 1], 0);
+    EXPECT_EQ(munmap(buf, static_cast<std::size_t>(size)), 0);
+}
+
+TEST(Util, AllocationsAreUsable) {
+    auto *p = static_cast<unsigned char *>(emalloc(64));
+    std::memset(p, 0xAB, 64);
+    efree(p);
+    auto *z = static_cast<unsigned char *>(ecalloc(16, 4));
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(z[i], 0) << i;
+    efree(z);
+    efree(nullptr);
+}
+
+TEST(Util, BitRepHoldsTheDigitsOfEachNibble) {
+    for (int i = 0; i < 16; ++i) {
+        std::string digits;
+        for (int bit = 3; bit >= 0; --bit) digits += ((i >> bit) & 1) != 0 ? '1' : '0';
+        EXPECT_STREQ(bit_rep[i], digits.c_str()) << i;
+    }
+}
+
+TEST(Util, PrintByteWritesEightDigitsAndNoNewline) {
+    struct row {
+        unsigned char b;
+        const char *digits;
+    };
+    const row rows[] = {
+        {0xA5, "10100101"}, {0x00, "00000000"}, {0xFF, "11111111"},
+        {0x01, "00000001"}, {0x80, "10000000"}, {0x3C, "00111100"},
+    };
+    for (const row &r : rows) {
+        testing::internal::CaptureStdout();
+        print_byte(r.b);
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), r.digits) << int{r.b};
+    }
+    testing::internal::CaptureStdout();
+    print_byte(0x0F);
+    print_byte(0xF0);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "0000111111110000");
+}
+
+}  // namespace
