@@ -57,15 +57,29 @@ TEST(Refusal, CacheWithoutAnIndexMissesAndRefusesUntilInitSucceeds) {
     cache_destroy();
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CPCACHE_ASAN 1
+#endif
+#endif
+
+// Under AddressSanitizer, the allocator's own warning about the refusal comes
+// before the program's line.
+std::string fatal_alloc(const std::string &message) {
+    std::string re = "^";
+#ifdef CPCACHE_ASAN
+    re += "==[0-9]+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n";
+#endif
+    return re + program_invocation_short_name + ": " + message + ": " + std::strerror(ENOMEM) +
+           "\n$";
+}
+
 // Sizes no allocator grants; err prints them with %ld.
 TEST(RefusalDeathTest, FailedAllocationEndsTheProcessWithItsSize) {
-    const std::string prog = program_invocation_short_name;
-    const std::string nomem = std::strerror(ENOMEM);
     EXPECT_EXIT(emalloc(std::size_t{1} << 62), testing::ExitedWithCode(1),
-                "^" + prog + ": malloc\\(\\) of size 4611686018427387904: " + nomem + "\n$");
+                fatal_alloc("malloc\\(\\) of size 4611686018427387904"));
     EXPECT_EXIT(ecalloc(3, std::size_t{1} << 61), testing::ExitedWithCode(1),
-                "^" + prog + ": calloc\\(\\) of size 2305843009213693952, nmemb 3: " + nomem +
-                    "\n$");
+                fatal_alloc("calloc\\(\\) of size 2305843009213693952, nmemb 3"));
 }
 
 }  // namespace
