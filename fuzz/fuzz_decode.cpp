@@ -1,0 +1,77 @@
+// Fuzzes the bundled UTF-8 decoder by walking the input as the driver walks
+// its text, checking at each step what any caller relies on.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "grapheme.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+bool continuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+
+std::size_t wanted_length(std::uint8_t lead) {
+    if (lead >= 0xC0 && lead < 0xE0) return 2;
+    if (lead >= 0xE0 && lead < 0xF0) return 3;
+    if (lead >= 0xF0 && lead < 0xF8) return 4;
+    return 0;
+}
+
+std::size_t encode(uint_least32_t cp, std::uint8_t *out) {
+    if (cp < 0x80) {
+        out[0] = static_cast<std::uint8_t>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<std::uint8_t>(0xC0 | (cp >> 6));
+        out[1] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<std::uint8_t>(0xE0 | (cp >> 12));
+        out[1] = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<std::uint8_t>(0xF0 | (cp >> 18));
+    out[1] = static_cast<std::uint8_t>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const char *text = reinterpret_cast<const char *>(data);
+    check(grapheme_decode_utf8(text, 0, nullptr) == 0);
+    for (std::size_t off = 0; off < size;) {
+        const std::size_t len = size - off;
+        uint_least32_t cp = 0;
+        const std::size_t n = grapheme_decode_utf8(text + off, len, &cp);
+        check(n >= 1);
+        check(cp <= 0x10FFFF);
+        check(grapheme_decode_utf8(text + off, len, nullptr) == n);
+        if (n > len) {
+            // Only a sequence cut short by the end of the input, valid so
+            // far, reports the length it wants.
+            check(cp == 0xFFFD);
+            check(n == wanted_length(data[off]));
+            for (std::size_t i = 1; i < len; ++i) check(continuation(data[off + i]));
+            break;
+        }
+        std::uint8_t again[4];
+        const bool replacement = cp == 0xFFFD && !(n == 3 && std::memcmp(data + off, "\xEF\xBF\xBD", 3) == 0);
+        if (!replacement) {
+            check(encode(cp, again) == n);
+            check(std::memcmp(again, data + off, n) == 0);
+        }
+        off += n;
+    }
+    return 0;
+}

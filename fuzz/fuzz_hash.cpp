@@ -1,0 +1,77 @@
+// Fuzzes the hash map: a bounded sequence of inserts and searches decoded
+// from the input, on one map, checked against std::unordered_map.
+//
+// Each operation takes three bytes: an opcode and a 16-bit operand. Plain
+// keys are dense (the operand itself), which the multiplicative hash keeps
+// in order; chained keys all share one home slot near the end of the table,
+// so their probe paths are long and wrap around.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "hash.h"
+
+namespace {
+
+constexpr std::size_t kMaxOps = 4096;
+
+struct placed {
+    void *value;
+    hm_entry *slot;
+};
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// A key of at least 128 whose home slot in a map of `size` slots is
+// `size` - 3, the `j`th such key.
+std::uint32_t chained_key(std::uint32_t size, std::uint32_t j) {
+    const std::uint64_t h = std::uint64_t{size} - 3 + std::uint64_t{j} * size;
+    const std::uint64_t m = 2654435761u;
+    return static_cast<std::uint32_t>(((h << 32) + m - 1) / m);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    hm *m = hm_create(4096);
+    check(m != nullptr);
+    std::unordered_map<std::uint64_t, placed> model;
+    for (std::size_t i = 0; i + 3 <= size && i / 3 < kMaxOps; i += 3) {
+        const std::uint8_t op = data[i];
+        const std::uint32_t operand = data[i + 1] | (std::uint32_t{data[i + 2]} << 8);
+        std::uint64_t key = (op & 2) != 0 ? chained_key(m->size, operand % 4096) : operand;
+        if ((op & 0x1C) == 0x1C) key |= std::uint64_t{operand | 1} << 32;  // not a 32-bit key
+        void *value = reinterpret_cast<void *>(static_cast<std::uintptr_t>(i + 1));
+        const auto known = model.find(key);
+
+        if ((op & 1) == 0) {
+            const hm_entry e{key, value};
+            hm_entry *slot = hm_insert(m, &e);
+            if (key == 0 || key > UINT32_MAX) {
+                check(slot == nullptr);
+                continue;
+            }
+            check(slot != nullptr && slot->key == key && slot->value == value);
+            if (known != model.end()) check(known->second.slot == slot);
+            model[key] = placed{value, slot};
+        } else {
+            if (key > UINT32_MAX) continue;
+            hm_entry *slot = hm_search(m, static_cast<std::uint32_t>(key));
+            if (known == model.end()) {
+                check(slot == nullptr);
+            } else {
+                check(slot == known->second.slot && slot->value == known->second.value);
+            }
+        }
+    }
+    for (const auto &[key, where] : model) {
+        check(hm_search(m, static_cast<std::uint32_t>(key)) == where.slot);
+        check(where.slot->key == key && where.slot->value == where.value);
+    }
+    check(m->count == 0);
+    hm_destroy(m);
+    return 0;
+}
