@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
         std::uint8_t again[4];
-        const bool replacement = cp == 0xFFFD && !(n == 3 && std::memcmp(data + off, "\xEF\xBF\xBD", 3) == 0);
+        const bool replacement =
+            cp == 0xFFFD && !(n == 3 && std::memcmp(data + off, "\xEF\xBF\xBD", 3) == 0);
         if (!replacement) {
             check(encode(cp, again) == n);
             check(std::memcmp(again, data + off, n) == 0);

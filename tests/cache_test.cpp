@@ -110,9 +110,7 @@ protected:
         return s;
     }
 
-    bool unchanged(const snapshot &s) const {
-        return std::memcmp(s.data(), slots, sizeof(s)) == 0;
-    }
+    bool unchanged(const snapshot &s) const { return std::memcmp(s.data(), slots, sizeof(s)) == 0; }
 
     const cache_entry *slots = nullptr;
     int marks = 0;

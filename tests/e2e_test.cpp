@@ -33,8 +33,8 @@ std::string slurp(const std::string &path) {
 
 std::string temp_path(const char *name) {
     const char *dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/cpcache-e2e-" +
-           std::to_string(getpid()) + "-" + name;
+    return std::string(dir != nullptr ? dir : "/tmp") + "/cpcache-e2e-" + std::to_string(getpid()) +
+           "-" + name;
 }
 
 // Runs the program with `args`. Standard output goes to `out_path` (a file
@@ -49,8 +49,8 @@ run_result run(const std::vector<std::string> &args, std::string out_path = "",
     if (close_out) {
         posix_spawn_file_actions_addclose(&actions, 1);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);

@@ -37,9 +37,8 @@ TEST(HashCreate, SlotCountFollowsLeadingZerosOfTheRequest) {
         std::uint32_t size;  // 0: no map
     };
     const row rows[] = {
-        {0, 0},          {4097, 0},         {UINT32_MAX, 0},   {4096, 1u << 19},
-        {4095, 1u << 20}, {2048, 1u << 20}, {1000, 1u << 22}, {512, 1u << 22},
-        {511, 1u << 23},
+        {0, 0},           {4097, 0},        {UINT32_MAX, 0}, {4096, 1u << 19}, {4095, 1u << 20},
+        {2048, 1u << 20}, {1000, 1u << 22}, {512, 1u << 22}, {511, 1u << 23},
     };
     for (const row &r : rows) {
         hm *m = hm_create(r.n);
