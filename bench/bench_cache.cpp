@@ -1,5 +1,9 @@
 // The cache, an insert and then a get per codepoint as the program does,
 // beside a 512-record LRU made of std::list and std::unordered_map.
+//
+// As in the program, the insert's result is only tested and the record the
+// get returns is used (here through DoNotOptimize, which also stands for the
+// program's printf between one codepoint and the next).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -44,14 +48,16 @@ void insert_get_cache(benchmark::State &state, const std::string &text) {
     const std::vector<std::uint32_t> keys = codepoints(text);
     cache_init();
     cache_entry record{0, {10, 10, 20, 20}};
+    long failed = 0;
     for (auto _ : state) {
         for (std::uint32_t k : keys) {
             record.key = k;
-            benchmark::DoNotOptimize(cache_insert(&record));
+            failed += cache_insert(&record) != 0;
             benchmark::DoNotOptimize(cache_get(k));
         }
     }
     cache_destroy();
+    if (failed != 0) state.SkipWithError("an insert failed");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * keys.size()));
 }
 

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kWipeEvery = 256;
+static_assert((kWipeEvery & (kWipeEvery - 1)) == 0);
 constexpr int kWordBits = 64;
 constexpr int kWords = CACHE_SIZE / kWordBits;
 
@@ -29,8 +30,10 @@ std::array<cache_entry, CACHE_SIZE> cache_array;
 std::array<std::uint64_t, kWords> bitmap;
 std::int32_t cycles;
 
+// `cycles` stays in 0..255, so masking is the modulo, without the sign
+// fix-up a signed % compiles to on every mark.
 void set_bit(std::uint32_t i) {
-    cycles = (cycles + 1) % kWipeEvery;
+    cycles = (cycles + 1) & (kWipeEvery - 1);
     if (cycles == 0) bitmap.fill(0);
     bitmap[i / kWordBits] |= std::uint64_t{1} << (i % kWordBits);
 }

@@ -28,9 +28,12 @@ static_assert(sizeof(std::size_t) >= sizeof(std::uint64_t));
 
 hm_entry *slots(hm *m) { return reinterpret_cast<hm_entry *>(m + 1); }
 
+// Text mixes keys below and above 128 at random, so the choice between the two
+// is made with a mask rather than a branch that would often be mispredicted.
 std::uint32_t hash(std::uint32_t k) {
-    if (k <= 127) return k;
-    return static_cast<std::uint32_t>((k * kMultiplier) >> 32);
+    const auto product = static_cast<std::uint32_t>((k * kMultiplier) >> 32);
+    const std::uint32_t small = 0u - static_cast<std::uint32_t>(k <= 127);
+    return (k & small) | (product & ~small);
 }
 
 // First slot on the probe path of `k` that is empty or holds `k`; null when

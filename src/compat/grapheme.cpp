@@ -6,52 +6,56 @@
 // before the first that is not, and the broken part counts as one invalid
 // sequence. A complete sequence that is overlong, a surrogate or beyond
 // U+10FFFF is invalid as a whole. Invalid input decodes to U+FFFD.
+//
+// A byte is read only after every byte before it in the sequence has been
+// found to be a continuation byte, so decoding a NUL-terminated string with
+// no length limit never reads past its terminator.
 #include "grapheme.h"
 
 namespace {
 
 constexpr uint_least32_t kInvalid = 0xFFFD;
 
-struct lead {
-    size_t length;           // bytes in the whole sequence
-    uint_least32_t bits;     // payload bits of the first byte
-    uint_least32_t minimum;  // smallest codepoint this length may encode
-};
+// Smallest codepoint a sequence of each length may encode.
+constexpr uint_least32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
 
-lead classify(unsigned char b) {
-    if (b < 0x80) return {1, b, 0};
-    if (b < 0xC0) return {0, 0, 0};
-    if (b < 0xE0) return {2, b & 0x1Fu, 0x80};
-    if (b < 0xF0) return {3, b & 0x0Fu, 0x800};
-    if (b < 0xF8) return {4, b & 0x07u, 0x10000};
-    return {0, 0, 0};
-}
-
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 size_t result(uint_least32_t *cp, uint_least32_t value, size_t length) {
     if (cp != nullptr) *cp = value;
     return length;
 }
 
+// The input ends inside a sequence that wants `n` bytes. The result is the
+// length of the broken part when a byte that is not a continuation byte ends
+// it within the input, and otherwise the length wanted.
+size_t truncated(const unsigned char *s, size_t len, size_t n, uint_least32_t *cp) {
+    size_t i = 1;
+    while (i < len && continuation(s[i])) ++i;
+    return result(cp, kInvalid, i < len ? i : n);
+}
+
+size_t multibyte(const unsigned char *s, size_t len, uint_least32_t *cp) {
+    const unsigned char b0 = s[0];
+    if (b0 < 0xC0 || b0 >= 0xF8) return result(cp, kInvalid, 1);
+    const size_t n = b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+    if (n > len) return truncated(s, len, n, cp);
+
+    uint_least32_t value = b0 & (0x7Fu >> n);
+    for (size_t i = 1; i < n; ++i) {
+        if (!continuation(s[i])) return result(cp, kInvalid, i);
+        value = (value << 6) | (s[i] & 0x3Fu);
+    }
+    const bool surrogate = value - 0xD800 < 0x800;
+    if (value < kMinimum[n] || surrogate || value > 0x10FFFF) return result(cp, kInvalid, n);
+    return result(cp, value, n);
+}
+
 }  // namespace
 
 size_t grapheme_decode_utf8(const char *str, size_t len, uint_least32_t *cp) {
     if (str == nullptr || len == 0) return result(cp, kInvalid, 0);
-    const lead first = classify(static_cast<unsigned char>(str[0]));
-    if (first.length == 0) return result(cp, kInvalid, 1);
-    if (first.length > len) {
-        size_t i = 1;
-        while (i < len && continuation(str[i])) ++i;
-        return result(cp, kInvalid, i < len ? i : first.length);
-    }
-    uint_least32_t value = first.bits;
-    for (size_t i = 1; i < first.length; ++i) {
-        if (!continuation(str[i])) return result(cp, kInvalid, i);
-        value = (value << 6) | (static_cast<unsigned char>(str[i]) & 0x3Fu);
-    }
-    if (value < first.minimum || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
-        return result(cp, kInvalid, first.length);
-    }
-    return result(cp, value, first.length);
+    const auto *s = reinterpret_cast<const unsigned char *>(str);
+    if (s[0] < 0x80) return result(cp, s[0], 1);
+    return multibyte(s, len, cp);
 }
