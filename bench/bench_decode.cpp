@@ -15,6 +15,11 @@ extern "C" {
 
 namespace {
 
+void report(benchmark::State &state, std::int64_t items, const std::string &text) {
+    state.SetItemsProcessed(items);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 void decode_grapheme(benchmark::State &state, const std::string &text) {
     std::int64_t items = 0;
     for (auto _ : state) {
@@ -30,8 +35,7 @@ void decode_grapheme(benchmark::State &state, const std::string &text) {
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(items);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    report(state, items, text);
 }
 
 void decode_mbrtoc32(benchmark::State &state, const std::string &text) {
@@ -55,8 +59,7 @@ void decode_mbrtoc32(benchmark::State &state, const std::string &text) {
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(items);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    report(state, items, text);
 }
 
 BENCHMARK_CAPTURE(decode_grapheme, ascii, ascii_text());

@@ -1,5 +1,7 @@
 #include "texts.h"
 
+#include "utf8.h"
+
 namespace {
 
 constexpr std::size_t kTarget = 64 * 1024;
@@ -8,24 +10,6 @@ std::string repeat(const std::string &piece) {
     std::string s;
     while (s.size() < kTarget) s += piece;
     return s;
-}
-
-void append_utf8(std::string &s, std::uint32_t cp) {
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "grapheme.h"
+#include "utf8.h"
 
 namespace {
 
@@ -20,29 +22,6 @@ std::size_t wanted_length(std::uint8_t lead) {
     if (lead >= 0xE0 && lead < 0xF0) return 3;
     if (lead >= 0xF0 && lead < 0xF8) return 4;
     return 0;
-}
-
-std::size_t encode(uint_least32_t cp, std::uint8_t *out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<std::uint8_t>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<std::uint8_t>(0xC0 | (cp >> 6));
-        out[1] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<std::uint8_t>(0xE0 | (cp >> 12));
-        out[1] = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<std::uint8_t>(0xF0 | (cp >> 18));
-    out[1] = static_cast<std::uint8_t>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
-    return 4;
 }
 
 }  // namespace
@@ -65,12 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             for (std::size_t i = 1; i < len; ++i) check(continuation(data[off + i]));
             break;
         }
-        std::uint8_t again[4];
         const bool replacement =
             cp == 0xFFFD && !(n == 3 && std::memcmp(data + off, "\xEF\xBF\xBD", 3) == 0);
         if (!replacement) {
-            check(encode(cp, again) == n);
-            check(std::memcmp(again, data + off, n) == 0);
+            check(utf8(cp) == std::string(text + off, n));
         }
         off += n;
     }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "hash.h"
+#include "keys.h"
 
 namespace {
 
@@ -25,12 +26,10 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-// A key of at least 128 whose home slot in a map of `size` slots is
-// `size` - 3, the `j`th such key.
+// The `j`th key of at least 128 whose home slot in a map of `size` slots
+// is `size` - 3.
 std::uint32_t chained_key(std::uint32_t size, std::uint32_t j) {
-    const std::uint64_t h = std::uint64_t{size} - 3 + std::uint64_t{j} * size;
-    const std::uint64_t m = 2654435761u;
-    return static_cast<std::uint32_t>(((h << 32) + m - 1) / m);
+    return key_with_hash(size - 3 + j * size, false);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ struct cache_entry {
     std::int32_t payload[4];  // carried unchanged, never read by the cache
 };
 
-// Creates an empty index. Slots, bitmap and mark count keep whatever they
-// held. If the index cannot be created, gets miss and inserts fail until a
-// later cache_init succeeds.
+// Creates an empty index, releasing any index made before. Slots, bitmap
+// and mark count keep whatever they held. If the index cannot be created,
+// gets miss and inserts fail until a later cache_init succeeds.
 void cache_init();
 
 // Releases the index; gets miss and inserts fail until the next cache_init.

@@ -6,8 +6,8 @@
 // touched: a map of millions of slots costs only the pages its keys use.
 //
 // Hash: keys below 128 hash to themselves; larger keys take the high 32 bits
-// of the 64-bit product with 2654435761 (0x9E3779B1, 2^32 divided by the
-// golden ratio). That product keeps the order of dense key ranges, so runs
+// of the 64-bit product with 2654435761 (0x9E3779B1, a prime close to 2^32
+// divided by the golden ratio). That product keeps the order of dense key ranges, so runs
 // of neighbouring keys land in neighbouring slots.
 //
 // Probe: home, home+1, home+3, home+6, ... (triangular offsets) modulo the
@@ -28,8 +28,8 @@ static_assert(sizeof(std::size_t) >= sizeof(std::uint64_t));
 
 hm_entry *slots(hm *m) { return reinterpret_cast<hm_entry *>(m + 1); }
 
-// Text mixes keys below and above 128 at random, so the choice between the two
-// is made with a mask rather than a branch that would often be mispredicted.
+// Text mixes keys below and above 128 freely, so the two cases are selected
+// with a mask rather than a branch the processor would often mispredict.
 std::uint32_t hash(std::uint32_t k) {
     const auto product = static_cast<std::uint32_t>((k * kMultiplier) >> 32);
     const std::uint32_t small = 0u - static_cast<std::uint32_t>(k <= 127);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "utf8.h"
+
 extern "C" {
 #include <grapheme.h>
 }
@@ -84,29 +86,12 @@ TEST(Decode, NoInputGivesReplacementAndZero) {
     EXPECT_EQ(grapheme_decode_utf8(nullptr, 0, nullptr), 0u);
 }
 
-std::string encode(uint_least32_t cp) {
-    if (cp < 0x80) return b({static_cast<unsigned char>(cp)});
-    if (cp < 0x800) {
-        return b({static_cast<unsigned char>(0xC0 | (cp >> 6)),
-                  static_cast<unsigned char>(0x80 | (cp & 0x3F))});
-    }
-    if (cp < 0x10000) {
-        return b({static_cast<unsigned char>(0xE0 | (cp >> 12)),
-                  static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F)),
-                  static_cast<unsigned char>(0x80 | (cp & 0x3F))});
-    }
-    return b({static_cast<unsigned char>(0xF0 | (cp >> 18)),
-              static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F)),
-              static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F)),
-              static_cast<unsigned char>(0x80 | (cp & 0x3F))});
-}
-
 // Each valid codepoint decodes from exactly its own bytes, with the length
 // given, with no limit before a following NUL, and with one byte too few.
 TEST(Decode, RoundTripOverEveryValidCodepoint) {
     for (uint_least32_t cp = 0; cp <= 0x10FFFF; ++cp) {
         if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-        const std::string s = encode(cp);
+        const std::string s = utf8(cp);
         uint_least32_t got = kInvalid;
         ASSERT_EQ(grapheme_decode_utf8(s.data(), s.size(), &got), s.size()) << cp;
         ASSERT_EQ(got, cp);
