@@ -95,9 +95,13 @@ protected:
         return path;
     }
 
+    // A file of `length` bytes that takes no disk space.
     std::string sparse(const std::string &name, off_t length) {
-        const std::string path = file(name, "");
-        EXPECT_EQ(truncate(path.c_str(), length), 0);
+        const std::string path = dir + "/" + name;
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(ftruncate(fd, length), 0);
+        close(fd);
         return path;
     }
 
