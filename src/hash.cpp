@@ -28,12 +28,12 @@ static_assert(sizeof(std::size_t) >= sizeof(std::uint64_t));
 
 hm_entry *slots(hm *m) { return reinterpret_cast<hm_entry *>(m + 1); }
 
-// Text mixes keys below and above 128 freely, so the two cases are selected
-// with a mask rather than a branch the processor would often mispredict.
+// Text mixes keys below and above 128 freely. The product is worked out for
+// every key so that the compiler selects between the two (a cmov) instead of
+// branching on a test the processor would often mispredict.
 std::uint32_t hash(std::uint32_t k) {
     const auto product = static_cast<std::uint32_t>((k * kMultiplier) >> 32);
-    const std::uint32_t small = 0u - static_cast<std::uint32_t>(k <= 127);
-    return (k & small) | (product & ~small);
+    return k <= 127 ? k : product;
 }
 
 // First slot on the probe path of `k` that is empty or holds `k`; null when
