@@ -6,12 +6,6 @@
 
 #include <cstdint>
 
-// The map's hash, written out from its definition.
-inline std::uint32_t reference_hash(std::uint32_t k) {
-    if (k < 128) return k;
-    return static_cast<std::uint32_t>((std::uint64_t{k} * 2654435761u) >> 32);
-}
-
 // The smallest key of at least 128 whose hash is `h` (h >= 79), or, for h
 // below 128 when `small` is set, h itself. 2654435761 / 2^32 is below 1, so
 // the smallest k with k * 2654435761 >= h * 2^32 hashes to exactly h.
