@@ -1,7 +1,7 @@
 // hm_search hits and misses beside std::unordered_map::find on the same keys.
 // The map is the size the cache uses, holding every distinct codepoint of the
-// text; misses look up the same codepoints moved past the Unicode range's
-// planes in use.
+// text; misses look up the same codepoints shifted by 0x200000, above the
+// last codepoint, so none of them is in the map.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

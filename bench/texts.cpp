@@ -2,6 +2,10 @@
 
 #include "utf8.h"
 
+extern "C" {
+#include <grapheme.h>
+}
+
 namespace {
 
 constexpr std::size_t kTarget = 64 * 1024;
@@ -56,12 +60,9 @@ const std::string &cjk_text() {
 std::vector<std::uint32_t> codepoints(const std::string &utf8) {
     std::vector<std::uint32_t> out;
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        std::uint32_t cp = n == 1 ? b : b & (0x7F >> n);
-        for (std::size_t j = 1; j < n; ++j) cp = (cp << 6) | (utf8[i + j] & 0x3F);
+        uint_least32_t cp = 0;
+        i += grapheme_decode_utf8(utf8.data() + i, utf8.size() - i, &cp);
         out.push_back(cp);
-        i += n;
     }
     return out;
 }

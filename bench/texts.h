@@ -19,7 +19,7 @@ const std::string &european_text();
 // Two thousand ideographs of the CJK block, repeated to about 64 KiB.
 const std::string &cjk_text();
 
-// The codepoints of a valid UTF-8 text.
+// The codepoints of a UTF-8 text, as the program's decoder reads them.
 std::vector<std::uint32_t> codepoints(const std::string &utf8);
 
 #endif

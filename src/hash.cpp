@@ -7,8 +7,8 @@
 //
 // Hash: keys below 128 hash to themselves; larger keys take the high 32 bits
 // of the 64-bit product with 2654435761 (0x9E3779B1, a prime close to 2^32
-// divided by the golden ratio). That product keeps the order of dense key ranges, so runs
-// of neighbouring keys land in neighbouring slots.
+// divided by the golden ratio). That product keeps the order of dense key
+// ranges, so runs of neighbouring keys land in neighbouring slots.
 //
 // Probe: home, home+1, home+3, home+6, ... (triangular offsets) modulo the
 // power-of-two size. The first `size` probes visit every slot exactly once,
