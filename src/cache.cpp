@@ -10,6 +10,11 @@
 // told when a slot is overwritten. A get therefore checks that the slot
 // still holds the key; an index entry whose slot now holds another key is
 // stale and counts as a miss.
+//
+// The key and slot of the last successful insert are kept beside the index.
+// A get of that key, which is how the program reads every record back, is
+// answered from them without probing the index: until the next insert, or
+// a new index, they say exactly what the index would.
 #include "cache.h"
 
 #include <array>
@@ -29,21 +34,36 @@ hm *hash_table;
 std::array<cache_entry, CACHE_SIZE> cache_array;
 std::array<std::uint64_t, kWords> bitmap;
 std::int32_t cycles;
+std::uint32_t last_key;  // 0: no insert into the current index yet
+std::uint32_t last_slot;
 
-// `cycles` stays in 0..255, so masking is the modulo, without the sign
-// fix-up a signed % compiles to on every mark.
-void set_bit(std::uint32_t i) {
+// Counts a mark, wiping the bitmap when it is the 256th. `cycles` stays in
+// 0..255, so masking is the modulo, without the sign fix-up a signed %
+// compiles to on every mark. Returns true when it wiped.
+bool count_mark() {
     cycles = (cycles + 1) & (kWipeEvery - 1);
-    if (cycles == 0) bitmap.fill(0);
-    bitmap[i / kWordBits] |= std::uint64_t{1} << (i % kWordBits);
+    if (cycles != 0) return false;
+    bitmap.fill(0);
+    return true;
 }
 
-// Lowest slot whose bit is clear, or -1 when all are set.
-int free_slot() {
-    for (int w = 0; w < kWords; ++w) {
-        if (bitmap[w] != ~std::uint64_t{0}) return w * kWordBits + std::countr_one(bitmap[w]);
+// Marks slot `i` for a get. Its bit is usually set already; leaving the
+// word unwritten then spares the next insert's scan a wait on this store.
+void set_bit(std::uint32_t i) {
+    std::uint64_t &word = bitmap[i / kWordBits];
+    const std::uint64_t bit = std::uint64_t{1} << (i % kWordBits);
+    if (count_mark()) {
+        word = bit;
+    } else if ((word & bit) == 0) {
+        word |= bit;
     }
-    return -1;
+}
+
+// Index of the first bitmap word with a clear bit, or kWords when all are set.
+int free_word() {
+    int w = 0;
+    while (w < kWords && bitmap[w] == ~std::uint64_t{0}) ++w;
+    return w;
 }
 
 }  // namespace
@@ -51,31 +71,46 @@ int free_slot() {
 void cache_init() {
     hm_destroy(hash_table);
     hash_table = hm_create(CACHE_SIZE);
+    last_key = 0;
 }
 
 void cache_destroy() {
     hm_destroy(hash_table);
     hash_table = nullptr;
+    last_key = 0;
 }
 
 cache_entry *cache_get(std::uint32_t key) {
-    const hm_entry *s = hm_search(hash_table, key);
-    if (s == nullptr) return nullptr;
-    auto *record = static_cast<cache_entry *>(s->value);
-    if (record->key != key) return nullptr;
-    set_bit(static_cast<std::uint32_t>(record - cache_array.data()));
-    return record;
+    if (key == 0) return nullptr;
+    std::uint32_t slot = last_slot;
+    if (key != last_key) {
+        const hm_entry *s = hm_search(hash_table, key);
+        if (s == nullptr) return nullptr;
+        const auto *record = static_cast<const cache_entry *>(s->value);
+        if (record->key != key) return nullptr;
+        slot = static_cast<std::uint32_t>(record - cache_array.data());
+    }
+    set_bit(slot);
+    return &cache_array[slot];
 }
 
 int cache_insert(const cache_entry *e) {
     if (e == nullptr || e->key == 0 || hash_table == nullptr) return -1;
-    const int slot = free_slot();
-    if (slot < 0) return -1;
+    const int w = free_word();
+    if (w == kWords) return -1;
+    const std::uint64_t bit = ~bitmap[w] & (bitmap[w] + 1);
+    const int slot = w * kWordBits + std::countr_zero(bit);
     cache_entry *record = &cache_array[static_cast<std::size_t>(slot)];
     // The index is asked first so that a key it cannot take changes nothing.
     const hm_entry index_entry{e->key, record};
     if (hm_insert(hash_table, &index_entry) == nullptr) return -1;
-    set_bit(static_cast<std::uint32_t>(slot));
+    if (count_mark()) {
+        bitmap[w] = bit;
+    } else {
+        bitmap[w] |= bit;
+    }
     *record = *e;
+    last_key = e->key;
+    last_slot = static_cast<std::uint32_t>(slot);
     return 0;
 }

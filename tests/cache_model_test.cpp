@@ -62,11 +62,16 @@ TEST(CacheModel, MillionOperationsMatchTheModel) {
     std::mt19937 rng(20261222);
     std::uniform_int_distribution<std::uint32_t> key_of(0, 700);
     std::uniform_int_distribution<int> kind(0, 99);
+    // Gets often ask for one of the last two keys inserted, as the program
+    // asks for the key it has just inserted, also when a later insert failed.
+    std::array<std::uint32_t, 2> recent{1, 1};
     long stale = 0;
     long hits = 0;
     for (std::int32_t op = 1; op <= 1000000; ++op) {
-        const std::uint32_t key = key_of(rng);
-        if (kind(rng) < 45) {
+        const int k = kind(rng);
+        std::uint32_t key = key_of(rng);
+        if (k < 45) {
+            recent = {recent[1], key};
             const cache_entry e{key, {op, -op, op, -op}};
             const int expected = model_insert(m, key);
             ASSERT_EQ(cache_insert(&e), expected == kNone ? -1 : 0) << "op " << op;
@@ -75,6 +80,7 @@ TEST(CacheModel, MillionOperationsMatchTheModel) {
                 ASSERT_EQ(slots[expected].payload[1], -op) << "op " << op;
             }
         } else {
+            if (k >= 85) key = recent[k % 2];
             const bool indexed = m.index.count(key) != 0;
             const int expected = model_get(m, key);
             const cache_entry *got = cache_get(key);

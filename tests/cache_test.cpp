@@ -215,6 +215,27 @@ TEST_F(CacheTest, SecondInitEmptiesTheIndexButKeepsSlotsAndMarks) {
     expect_wipe_when_due();
 }
 
+// The key just inserted is the one the program reads back at once; its get
+// must give the newest record whatever came in between.
+TEST_F(CacheTest, KeyJustInsertedReadsItsNewestRecord) {
+    EXPECT_EQ(put(7), 1);
+    EXPECT_EQ(put(7), 2);
+    EXPECT_EQ(get(7), 2);
+    const cache_entry refused{0, {0, 0, 0, 0}};
+    EXPECT_EQ(cache_insert(&refused), -1);
+    EXPECT_EQ(get(7), 2);
+    EXPECT_EQ(put(8), 3);
+    EXPECT_EQ(get(7), 2);
+    EXPECT_EQ(get(8), 3);
+    cache_init();
+    EXPECT_EQ(get(8), -1);
+    EXPECT_EQ(put(8), 4);
+    cache_destroy();
+    EXPECT_EQ(get(8), -1);
+    cache_init();
+    expect_wipe_when_due();
+}
+
 TEST_F(CacheTest, InitAgainWithoutDestroyStartsAFreshIndex) {
     cache_init();
     EXPECT_EQ(get(1), -1);
