@@ -1,12 +1,41 @@
 #!/bin/sh
-# Builds the release preset and runs every benchmark, each case five times,
-# printing the medians. Extra arguments go to each benchmark program.
+# Builds the release preset, runs every benchmark and prints each of ours
+# beside its alternative with the ratio of their median throughputs.
 #
-# usage: bench/run.sh [--benchmark_filter=...]
+# Repetitions of all cases of a program run in random order, so that a slow
+# spell of a shared machine falls on both sides of a ratio alike. Extra
+# arguments go to each benchmark program.
+#
+# usage: bench/run.sh [REPETITIONS] [benchmark options...]   (default 10)
 set -eu
 cd "$(dirname "$0")/.."
+reps=${1:-10}
+[ $# -gt 0 ] && shift
 cmake --workflow --preset test > /dev/null
 for b in decode cache hash; do
-    build/default/bench/bench_$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-        --benchmark_display_aggregates_only=true "$@" 2>&1 | grep -E '^(Benchmark|-|.*_median)'
-done
+    build/default/bench/bench_$b --benchmark_repetitions="$reps" \
+        --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
+        --benchmark_report_aggregates_only=true --benchmark_format=csv "$@" 2>/dev/null
+done | awk -F, '
+    # name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,...
+    $1 ~ /_median"$/ {
+        name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
+        median[name] = $7
+    }
+    END {
+        printf "%-34s %12s   %-44s %12s   %s\n", "ours", "M/s", "alternative", "M/s", "ratio"
+        n = split("decode_grapheme/ascii decode_grapheme/mixed insert_get_cache/european " \
+                  "insert_get_cache/cjk search_hm/european_hits search_hm/european_misses " \
+                  "search_hm/cjk_hits", order, " ")
+        for (i = 1; i <= n; ++i) {
+            ours = order[i]
+            if (!(ours in median)) continue
+            alt = ours
+            sub(/^decode_grapheme/, "decode_mbrtoc32", alt)
+            sub(/^insert_get_cache/, "insert_get_lru", alt)
+            sub(/^search_hm/, "search_unordered_map", alt)
+            if (!(alt in median)) continue
+            printf "%-34s %12.1f   %-44s %12.1f   %.2fx\n", ours, median[ours] / 1e6, alt,
+                median[alt] / 1e6, median[ours] / median[alt]
+        }
+    }'

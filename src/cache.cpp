@@ -98,12 +98,13 @@ int cache_insert(const cache_entry *e) {
     if (e == nullptr || e->key == 0 || hash_table == nullptr) return -1;
     const int w = free_word();
     if (w == kWords) return -1;
-    const std::uint64_t bit = ~bitmap[w] & (bitmap[w] + 1);
+    const std::uint64_t bit = ~bitmap[w] & (bitmap[w] + 1);  // the word's lowest clear bit
     const int slot = w * kWordBits + std::countr_zero(bit);
     cache_entry *record = &cache_array[static_cast<std::size_t>(slot)];
     // The index is asked first so that a key it cannot take changes nothing.
     const hm_entry index_entry{e->key, record};
     if (hm_insert(hash_table, &index_entry) == nullptr) return -1;
+    // The mark, as set_bit() makes it, from the word already in hand.
     if (count_mark()) {
         bitmap[w] = bit;
     } else {
