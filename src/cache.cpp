@@ -37,26 +37,17 @@ std::int32_t cycles;
 std::uint32_t last_key;  // 0: no insert into the current index yet
 std::uint32_t last_slot;
 
-// Counts a mark, wiping the bitmap when it is the 256th. `cycles` stays in
-// 0..255, so masking is the modulo, without the sign fix-up a signed %
-// compiles to on every mark. Returns true when it wiped.
-bool count_mark() {
-    cycles = (cycles + 1) & (kWipeEvery - 1);
-    if (cycles != 0) return false;
-    bitmap.fill(0);
-    return true;
-}
-
-// Marks slot `i` for a get. Its bit is usually set already; leaving the
-// word unwritten then spares the next insert's scan a wait on this store.
+// Counts the mark, wiping the bitmap on the 256th, and sets slot `i`'s bit.
+// `cycles` stays in 0..255, so masking is the modulo, without the sign
+// fix-up a signed % compiles to on every mark. A get's slot usually has its
+// bit set already; leaving the word unwritten then spares the next insert's
+// look at the bitmap a wait on this store.
 void set_bit(std::uint32_t i) {
+    cycles = (cycles + 1) & (kWipeEvery - 1);
+    if (cycles == 0) bitmap.fill(0);
     std::uint64_t &word = bitmap[i / kWordBits];
     const std::uint64_t bit = std::uint64_t{1} << (i % kWordBits);
-    if (count_mark()) {
-        word = bit;
-    } else if ((word & bit) == 0) {
-        word |= bit;
-    }
+    if ((word & bit) == 0) word |= bit;
 }
 
 // Index of the first bitmap word with a clear bit, or kWords when all are set.
@@ -98,18 +89,12 @@ int cache_insert(const cache_entry *e) {
     if (e == nullptr || e->key == 0 || hash_table == nullptr) return -1;
     const int w = free_word();
     if (w == kWords) return -1;
-    const std::uint64_t bit = ~bitmap[w] & (bitmap[w] + 1);  // the word's lowest clear bit
-    const int slot = w * kWordBits + std::countr_zero(bit);
+    const int slot = w * kWordBits + std::countr_one(bitmap[w]);
     cache_entry *record = &cache_array[static_cast<std::size_t>(slot)];
     // The index is asked first so that a key it cannot take changes nothing.
     const hm_entry index_entry{e->key, record};
     if (hm_insert(hash_table, &index_entry) == nullptr) return -1;
-    // The mark, as set_bit() makes it, from the word already in hand.
-    if (count_mark()) {
-        bitmap[w] = bit;
-    } else {
-        bitmap[w] |= bit;
-    }
+    set_bit(static_cast<std::uint32_t>(slot));
     *record = *e;
     last_key = e->key;
     last_slot = static_cast<std::uint32_t>(slot);

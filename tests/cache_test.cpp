@@ -171,6 +171,15 @@ TEST_F(CacheTest, WipeByAGetOfSlotZeroMakesTheNextInsertTakeSlotOne) {
     EXPECT_EQ(put(5002), 3);
 }
 
+TEST_F(CacheTest, GetAfterAWipeMarksItsSlotAgain) {
+    advance_to(kWipeEvery - 1);
+    EXPECT_EQ(put(5000), 254);  // the 256th mark
+    EXPECT_EQ(get(100001), 2);  // the second filler, unmarked since the wipe
+    EXPECT_EQ(put(5001), 0);
+    EXPECT_EQ(put(5002), 1);
+    EXPECT_EQ(put(5003), 3);
+}
+
 TEST_F(CacheTest, StaleIndexEntryIsAMissAndMarksNothing) {
     advance_to(kWipeEvery - 1);
     EXPECT_EQ(put(5000), 254);
