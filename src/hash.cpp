@@ -28,12 +28,9 @@ static_assert(sizeof(std::size_t) >= sizeof(std::uint64_t));
 
 hm_entry *slots(hm *m) { return reinterpret_cast<hm_entry *>(m + 1); }
 
-// Text mixes keys below and above 128 freely. The product is worked out for
-// every key so that the compiler selects between the two (a cmov) instead of
-// branching on a test the processor would often mispredict.
 std::uint32_t hash(std::uint32_t k) {
-    const auto product = static_cast<std::uint32_t>((k * kMultiplier) >> 32);
-    return k <= 127 ? k : product;
+    if (k <= 127) return k;
+    return static_cast<std::uint32_t>((k * kMultiplier) >> 32);
 }
 
 // First slot on the probe path of `k` that is empty or holds `k`; null when
