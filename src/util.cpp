@@ -53,16 +53,13 @@ void close_file(std::FILE *f) {
 
 void *emalloc(std::size_t size) {
     void *p = std::malloc(size);
-    if (p == nullptr) err(1, "malloc() of size %ld", static_cast<long>(size));
+    if (p == nullptr) err(1, "malloc() of size %zu", size);
     return p;
 }
 
 void *ecalloc(std::size_t nmemb, std::size_t size) {
     void *p = std::calloc(nmemb, size);
-    if (p == nullptr) {
-        err(1, "calloc() of size %ld, nmemb %ld", static_cast<long>(size),
-            static_cast<long>(nmemb));
-    }
+    if (p == nullptr) err(1, "calloc() of size %zu, nmemb %zu", size, nmemb);
     return p;
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "alloc_watch.h"
 #include "hash.h"
 #include "keys.h"
 
@@ -27,11 +28,19 @@ bool same(const cache_entry &a, const cache_entry &b) {
     return std::memcmp(&a, &b, sizeof(cache_entry)) == 0;
 }
 
+// Key 0 is asked for while no insert has been made into the current index:
+// on the first index, with none, and on a second one.
 TEST(CacheFresh, MissesBeforeAnyInsertDoNotMark) {
     cache_init();
+    EXPECT_EQ(cache_get(0), nullptr);
     EXPECT_EQ(cache_get(97), nullptr);
     EXPECT_EQ(cache_get(41920), nullptr);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(cache_get(5), nullptr);
+    cache_destroy();
+    EXPECT_EQ(cache_get(0), nullptr);
+    EXPECT_EQ(cache_get(97), nullptr);
+    cache_init();
+    EXPECT_EQ(cache_get(0), nullptr);
     // Had a miss been a mark, the wipe would come before key 1000.
     cache_entry e{0, {1, 2, 3, 4}};
     for (std::uint32_t k = 1; k <= 255; ++k) {
@@ -49,6 +58,23 @@ TEST(CacheFresh, MissesBeforeAnyInsertDoNotMark) {
     EXPECT_EQ(slot255 - slot0, 255);
     EXPECT_EQ(cache_get(2) - slot0, 1);
     cache_destroy();
+}
+
+// Each cache_init releases the index made before it, and cache_destroy
+// releases the last: three indexes made and used, none left.
+TEST(CacheIndex, EveryIndexIsReleased) {
+    const cache_entry e{7, {0, 0, 0, 0}};
+    int inserted = 0;
+    alloc_watch_start();
+    for (int i = 0; i < 3; ++i) {
+        cache_init();
+        inserted += cache_insert(&e) == 0 && cache_get(7) != nullptr;
+    }
+    cache_destroy();
+    const alloc_counts c = alloc_watch_stop();
+    EXPECT_EQ(inserted, 3);
+    EXPECT_EQ(c.requests, 3);
+    EXPECT_EQ(c.live, 0);
 }
 
 class CacheTest : public ::testing::Test {

@@ -1,8 +1,17 @@
 // The UTF-8 decoder: every class of valid and invalid input, and a round trip
 // over every codepoint.
+//
+// Every input is placed at the very end of a readable page that is followed
+// by a page that cannot be read, so a read at or past the end of the input
+// faults, in every build.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "utf8.h"
@@ -25,6 +34,27 @@ struct row {
 
 std::string b(std::initializer_list<unsigned char> bytes) {
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The first address of the unreadable page.
+char *guard_page() {
+    static char *guard = [] {
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        void *p =
+            mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) std::abort();
+        char *second = static_cast<char *>(p) + page;
+        if (mprotect(second, page, PROT_NONE) != 0) std::abort();
+        return second;
+    }();
+    return guard;
+}
+
+// Copies the first `n` bytes of `bytes` to just before the unreadable page.
+const char *at_end(const std::string &bytes, std::size_t n) {
+    char *s = guard_page() - n;
+    std::memcpy(s, bytes.data(), n);
+    return s;
 }
 
 TEST(Decode, TableOfInputClasses) {
@@ -67,12 +97,21 @@ TEST(Decode, TableOfInputClasses) {
         {"truncated and broken", b({0xF0, 0x90, 0x41}), 3, kInvalid, 2},
         {"truncated and broken at once", b({0xF0, 0x41}), 2, kInvalid, 1},
         {"truncated overlong", b({0xC0}), 1, kInvalid, 2},
+        {"ASCII, no limit", "A", SIZE_MAX, 'A', 1},
+        {"two bytes, no limit", b({0xC3, 0xA0}), SIZE_MAX, 0xE0, 2},
+        {"three bytes, no limit", b({0xE1, 0xBD, 0xB9}), SIZE_MAX, 0x1F79, 3},
+        {"four bytes, no limit", b({0xF4, 0x8F, 0xBF, 0xBF}), SIZE_MAX, 0x10FFFF, 4},
+        {"surrogate, no limit", b({0xED, 0xA0, 0x80}), SIZE_MAX, kInvalid, 3},
+        {"broken after lead, no limit", b({0xE1, 0x41}), SIZE_MAX, kInvalid, 1},
+        {"broken after three, no limit", b({0xF0, 0x90, 0x80, 0x41}), SIZE_MAX, kInvalid, 3},
     };
+    // Only the bytes within the length are readable.
     for (const row &r : rows) {
+        const char *s = at_end(r.bytes, std::min(r.len, r.bytes.size()));
         uint_least32_t cp = 0x12345;
-        EXPECT_EQ(grapheme_decode_utf8(r.bytes.data(), r.len, &cp), r.result) << r.what;
+        EXPECT_EQ(grapheme_decode_utf8(s, r.len, &cp), r.result) << r.what;
         EXPECT_EQ(cp, r.cp) << r.what;
-        EXPECT_EQ(grapheme_decode_utf8(r.bytes.data(), r.len, nullptr), r.result) << r.what;
+        EXPECT_EQ(grapheme_decode_utf8(s, r.len, nullptr), r.result) << r.what;
     }
 }
 
@@ -87,18 +126,21 @@ TEST(Decode, NoInputGivesReplacementAndZero) {
 }
 
 // Each valid codepoint decodes from exactly its own bytes, with the length
-// given, with no limit before a following NUL, and with one byte too few.
+// given and with no limit, and is cut short with one byte too few; nothing
+// after those bytes can be read.
 TEST(Decode, RoundTripOverEveryValidCodepoint) {
     for (uint_least32_t cp = 0; cp <= 0x10FFFF; ++cp) {
         if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-        const std::string s = utf8(cp);
+        const std::string bytes = utf8(cp);
+        const char *s = at_end(bytes, bytes.size());
         uint_least32_t got = kInvalid;
-        ASSERT_EQ(grapheme_decode_utf8(s.data(), s.size(), &got), s.size()) << cp;
+        ASSERT_EQ(grapheme_decode_utf8(s, bytes.size(), &got), bytes.size()) << cp;
         ASSERT_EQ(got, cp);
-        ASSERT_EQ(grapheme_decode_utf8(s.c_str(), SIZE_MAX, &got), s.size()) << cp;
+        ASSERT_EQ(grapheme_decode_utf8(s, SIZE_MAX, &got), bytes.size()) << cp;
         ASSERT_EQ(got, cp);
-        if (s.size() > 1) {
-            ASSERT_EQ(grapheme_decode_utf8(s.data(), s.size() - 1, &got), s.size()) << cp;
+        if (bytes.size() > 1) {
+            s = at_end(bytes, bytes.size() - 1);
+            ASSERT_EQ(grapheme_decode_utf8(s, bytes.size() - 1, &got), bytes.size()) << cp;
             ASSERT_EQ(got, kInvalid);
         }
     }

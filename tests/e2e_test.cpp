@@ -37,19 +37,28 @@ std::string temp_path(const char *name) {
            "-" + name;
 }
 
-// Runs the program with `args`. Standard output goes to `out_path` (a file
-// of our own when empty), or is closed when `close_out` is set.
-run_result run(const std::vector<std::string> &args, std::string out_path = "",
-               bool close_out = false) {
-    const bool own_out = out_path.empty() && !close_out;
-    if (own_out) out_path = temp_path("out");
+// Where the program's standard output goes: to the file at `path` (one of
+// our own, read back into the result, when empty), to the open descriptor
+// `fd`, or nowhere when `closed` is set.
+struct output {
+    std::string path;
+    int fd = -1;
+    bool closed = false;
+};
+
+// Runs the program with `args` and its standard output sent to `out`.
+run_result run(const std::vector<std::string> &args, output out = {}) {
+    const bool own_out = out.path.empty() && out.fd < 0 && !out.closed;
+    if (own_out) out.path = temp_path("out");
     const std::string err_path = temp_path("err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (close_out) {
+    if (out.closed) {
         posix_spawn_file_actions_addclose(&actions, 1);
+    } else if (out.fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, out.fd, 1);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+        posix_spawn_file_actions_addopen(&actions, 1, out.path.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -68,8 +77,8 @@ run_result run(const std::vector<std::string> &args, std::string out_path = "",
     waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
     if (own_out) {
-        r.out = slurp(out_path);
-        std::remove(out_path.c_str());
+        r.out = slurp(out.path);
+        std::remove(out.path.c_str());
     }
     r.err = slurp(err_path);
     std::remove(err_path.c_str());
@@ -87,24 +96,46 @@ TEST(Program, PrintsTheWholeTraceAndNothingElse) {
     }
 }
 
+// The terminal side of a pseudo-terminal whose other side is already
+// closed: every write to it fails, at once, with EIO.
+int hung_up_terminal() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) return -1;
+    int slave = -1;
+    if (grantpt(master) == 0 && unlockpt(master) == 0) {
+        slave = open(ptsname(master), O_WRONLY | O_NOCTTY);
+    }
+    close(master);
+    return slave;
+}
+
+// On a hung-up terminal each line is written, and fails, as it is printed,
+// so nothing is left for the final close, which succeeds. The earlier
+// failure must still count, and with errno no longer telling its cause the
+// line gives none.
 TEST(Program, FailedWriteIsReportedAndExitsOne) {
+    const int terminal = hung_up_terminal();
+    ASSERT_GE(terminal, 0);
     struct row {
         const char *what;
-        const char *out_path;
-        bool close_out;
+        output out;
         const char *err;
     };
     const row rows[] = {
-        {"full device", "/dev/full", false,
+        {"full device",
+         {"/dev/full"},
          "cpcache: cannot write standard output: No space left on device\n"},
-        {"closed standard output", "", true,
+        {"closed standard output",
+         {"", -1, true},
          "cpcache: cannot write standard output: Bad file descriptor\n"},
+        {"hung-up terminal", {"", terminal}, "cpcache: cannot write standard output\n"},
     };
     for (const row &r : rows) {
-        const run_result got = run({}, r.out_path, r.close_out);
+        const run_result got = run({}, r.out);
         EXPECT_EQ(got.status, 1) << r.what;
         EXPECT_EQ(got.err, r.err) << r.what;
     }
+    close(terminal);
 }
 
 }  // namespace

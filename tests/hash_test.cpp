@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "alloc_watch.h"
 #include "keys.h"
 
 namespace {
@@ -53,6 +54,28 @@ TEST(HashCreate, SlotCountFollowsLeadingZerosOfTheRequest) {
         EXPECT_EQ(table(m)[r.size - 1].key, 0u);
         hm_destroy(m);
     }
+}
+
+// A request out of range is refused before anything is allocated, so the
+// refusal does not hang on what the allocator would grant (n = 0 would ask
+// for 2^32 slots). A request in range takes one block, which hm_destroy
+// gives back.
+TEST(HashCreate, RefusedRequestsAllocateNothing) {
+    for (std::uint32_t n : {0u, 4097u, 1u << 31, UINT32_MAX}) {
+        alloc_watch_start();
+        hm *m = hm_create(n);
+        const alloc_counts c = alloc_watch_stop();
+        EXPECT_EQ(m, nullptr) << n;
+        EXPECT_EQ(c.requests, 0) << n;
+        hm_destroy(m);
+    }
+    alloc_watch_start();
+    hm *m = hm_create(4096);
+    hm_destroy(m);
+    const alloc_counts c = alloc_watch_stop();
+    EXPECT_NE(m, nullptr);
+    EXPECT_EQ(c.requests, 1);
+    EXPECT_EQ(c.live, 0);
 }
 
 TEST(HashSearch, NewMapHoldsNoKey) {
@@ -142,16 +165,28 @@ TEST(HashInsert, RefusesInvalidKeysAndArguments) {
     hm_destroy(nullptr);
 }
 
+// Fills every slot of `m` but `free_slot` (none when out of range) with a
+// key placed at its home: key_with_hash(h) in slot h, and in slot 0 a key
+// whose hash is `size`. Returns the key of each slot, 0 for the free one.
+std::vector<std::uint32_t> fill_at_home(hm *m, std::uint64_t free_slot = UINT64_MAX) {
+    std::vector<std::uint32_t> keys(m->size);
+    for (std::uint32_t h = 0; h < m->size; ++h) {
+        if (h == free_slot) continue;
+        keys[h] = h == 0 ? key_with_hash(m->size) : key_with_hash(h);
+        if (slot_of(m, put(m, keys[h], h)) != h) {
+            ADD_FAILURE() << "key " << keys[h] << " is not in its home slot " << h;
+            break;
+        }
+    }
+    return keys;
+}
+
 // Every slot of the smallest map holds a key placed at its home. A probe for
 // any other key then meets neither it nor an empty slot, and must stop.
 TEST(HashFull, AbsentKeyIsNotFoundAndNotInsertedAndPresentKeysStillWork) {
     hm *m = hm_create(4096);
     ASSERT_NE(m, nullptr);
-    std::vector<std::uint32_t> keys(m->size);
-    for (std::uint32_t h = 0; h < m->size; ++h) {
-        keys[h] = h == 0 ? key_with_hash(m->size) : key_with_hash(h);
-        ASSERT_EQ(slot_of(m, put(m, keys[h], h)), h);
-    }
+    const std::vector<std::uint32_t> keys = fill_at_home(m);
     const std::uint32_t absent[] = {key_with_hash(m->size + 7), key_with_hash(3 * m->size), 200};
     for (std::uint32_t k : absent) {
         EXPECT_EQ(hm_search(m, k), nullptr) << k;
@@ -164,6 +199,24 @@ TEST(HashFull, AbsentKeyIsNotFoundAndNotInsertedAndPresentKeysStillWork) {
     EXPECT_EQ(slot_of(m, put(m, keys[12345], 7)), 12345);
     EXPECT_EQ(hm_search(m, keys[12345])->value, value(7));
     EXPECT_EQ(slot_of(m, hm_search(m, keys[0])), 0);
+    hm_destroy(m);
+}
+
+// The last of the `size` probes from a home is at offset (size-1)*size/2,
+// which is size/2 modulo a power of two. With only that slot free, a new key
+// of that home must walk its whole path to be stored, and then, in the full
+// map, a search must walk it again to find the key.
+TEST(HashFull, LastSlotOfAProbePathIsTakenAndFound) {
+    hm *m = hm_create(4096);
+    ASSERT_NE(m, nullptr);
+    const std::uint32_t home = 1000;
+    const std::uint32_t last = (home + m->size / 2) & (m->size - 1);
+    fill_at_home(m, last);
+    const std::uint32_t key = key_with_hash(m->size + home);
+    EXPECT_EQ(slot_of(m, put(m, key, 0xE)), last);
+    EXPECT_EQ(slot_of(m, hm_search(m, key)), last);
+    EXPECT_EQ(slot_of(m, put(m, key, 0xF)), last);
+    EXPECT_EQ(table(m)[last].value, value(0xF));
     hm_destroy(m);
 }
 

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -196,6 +197,14 @@ TEST_F(UtilDeathTest, CloseErrorEndsTheProcess) {
         testing::ExitedWithCode(1), fatal("Error closing file", EBADF));
 }
 
+TEST_F(UtilDeathTest, MappingIsReadOnly) {
+    map_file(&buf, &size, file("five", "12345").c_str());
+    ASSERT_EQ(size, 5);
+    EXPECT_DEATH(static_cast<volatile char *>(buf)[0] = 'x', "");
+    EXPECT_EQ(static_cast<char *>(buf)[0], '1');
+    EXPECT_EQ(munmap(buf, 5), 0);
+}
+
 const std::string kWithNul("ab\0cd", 5);
 
 TEST_F(UtilTest, DumpFileReadsEveryByte) {
@@ -235,6 +244,33 @@ TEST_F(UtilTest, MapFileTakesAFileOfIntMaxBytes) {
     ASSERT_EQ(size, INT_MAX);
     EXPECT_EQ(static_cast<char *>(buf)[INT_MAX - 1], 0);
     EXPECT_EQ(munmap(buf, static_cast<std::size_t>(size)), 0);
+}
+
+// The running test program itself may be read but not opened for writing,
+// not even by root: both routines open their files for reading only.
+TEST(Util, FileThatCannotBeOpenedForWritingLoads) {
+    const char *self = "/proc/self/exe";
+    const int fd = open(self, O_RDWR);
+    ASSERT_EQ(fd, -1) << "a running program opened for writing";
+    ASSERT_EQ(errno, ETXTBSY);
+    struct stat st {};
+    ASSERT_EQ(stat(self, &st), 0);
+    void *map = nullptr;
+    int map_size = -1;
+    map_file(&map, &map_size, self);
+    void *buf = nullptr;
+    int buf_size = -1;
+    dump_file(self, &buf, &buf_size);
+    EXPECT_EQ(map_size, st.st_size);
+    ASSERT_EQ(buf_size, map_size);
+    EXPECT_EQ(std::memcmp(map,
+                          "\x7f"
+                          "ELF",
+                          4),
+              0);
+    EXPECT_EQ(std::memcmp(map, buf, static_cast<std::size_t>(buf_size)), 0);
+    efree(buf);
+    EXPECT_EQ(munmap(map, static_cast<std::size_t>(map_size)), 0);
 }
 
 TEST(Util, AllocationsAreUsable) {

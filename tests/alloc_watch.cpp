@@ -1,0 +1,66 @@
+// The wrapped allocator: forwards every call and, while watching, notes the
+// blocks handed out so that their release can be seen.
+#include "alloc_watch.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdlib>
+
+namespace {
+
+bool watching;
+int requests;
+std::array<void *, 64> blocks;  // granted while watching and not yet freed
+std::size_t live;
+
+void granted(void *p) {
+    ++requests;
+    if (p == nullptr) return;
+    if (live == blocks.size()) std::abort();
+    blocks[live++] = p;
+}
+
+void released(void *p) {
+    for (std::size_t i = 0; i < live; ++i) {
+        if (blocks[i] == p) {
+            blocks[i] = blocks[--live];
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" {
+void *__real_malloc(std::size_t size);
+void *__real_calloc(std::size_t nmemb, std::size_t size);
+void __real_free(void *p);
+
+void *__wrap_malloc(std::size_t size) {
+    void *p = __real_malloc(size);
+    if (watching) granted(p);
+    return p;
+}
+
+void *__wrap_calloc(std::size_t nmemb, std::size_t size) {
+    void *p = __real_calloc(nmemb, size);
+    if (watching) granted(p);
+    return p;
+}
+
+void __wrap_free(void *p) {
+    if (watching && p != nullptr) released(p);
+    __real_free(p);
+}
+}
+
+void alloc_watch_start() {
+    requests = 0;
+    live = 0;
+    watching = true;
+}
+
+alloc_counts alloc_watch_stop() {
+    watching = false;
+    return {requests, static_cast<int>(live)};
+}
