@@ -64,11 +64,11 @@ TEST(Refusal, CacheWithoutAnIndexMissesAndRefusesUntilInitSucceeds) {
 #endif
 
 // Under AddressSanitizer, the allocator's own warning about the refusal comes
-// before the program's line.
+// before the program's line, except for a calloc whose byte count overflows.
 std::string fatal_alloc(const std::string &message) {
     std::string re = "^";
 #ifdef CPCACHE_ASAN
-    re += "==[0-9]+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n";
+    re += "(==[0-9]+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n)?";
 #endif
     return re + program_invocation_short_name + ": " + message + ": " + std::strerror(ENOMEM) +
            "\n$";
