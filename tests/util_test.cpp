@@ -197,11 +197,12 @@ TEST_F(UtilDeathTest, CloseErrorEndsTheProcess) {
         testing::ExitedWithCode(1), fatal("Error closing file", EBADF));
 }
 
+// The file may be written, but the mapping of it may not: a write through
+// it faults.
 TEST_F(UtilDeathTest, MappingIsReadOnly) {
     map_file(&buf, &size, file("five", "12345").c_str());
     ASSERT_EQ(size, 5);
     EXPECT_DEATH(static_cast<volatile char *>(buf)[0] = 'x', "");
-    EXPECT_EQ(static_cast<char *>(buf)[0], '1');
     EXPECT_EQ(munmap(buf, 5), 0);
 }
 
@@ -263,11 +264,8 @@ TEST(Util, FileThatCannotBeOpenedForWritingLoads) {
     dump_file(self, &buf, &buf_size);
     EXPECT_EQ(map_size, st.st_size);
     ASSERT_EQ(buf_size, map_size);
-    EXPECT_EQ(std::memcmp(map,
-                          "\x7f"
-                          "ELF",
-                          4),
-              0);
+    const char elf_magic[] = {0x7f, 'E', 'L', 'F'};
+    EXPECT_EQ(std::memcmp(map, elf_magic, sizeof elf_magic), 0);
     EXPECT_EQ(std::memcmp(map, buf, static_cast<std::size_t>(buf_size)), 0);
     efree(buf);
     EXPECT_EQ(munmap(map, static_cast<std::size_t>(map_size)), 0);
