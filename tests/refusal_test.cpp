@@ -10,6 +10,7 @@
 
 #include "address_limit.h"
 #include "cache.h"
+#include "fatal.h"
 #include "hash.h"
 #include "util.h"
 
@@ -66,32 +67,31 @@ TEST(Refusal, CacheWithoutAnIndexMissesAndRefusesUntilInitSucceeds) {
 // Under AddressSanitizer, the allocator's own warning about the refusal comes
 // before the program's line, except for a calloc whose byte count overflows.
 std::string fatal_alloc(const std::string &message) {
-    std::string re = "^";
 #ifdef CPCACHE_ASAN
-    re += "(==[0-9]+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n)?";
+    return fatal(message, ENOMEM,
+                 "(==[0-9]+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n)?");
+#else
+    return fatal(message, ENOMEM);
 #endif
-    return re + program_invocation_short_name + ": " + message + ": " + std::strerror(ENOMEM) +
-           "\n$";
 }
 
 // Sizes no allocator grants, printed unsigned in full: SIZE_MAX is
 // 18446744073709551615, not -1.
 TEST(RefusalDeathTest, FailedAllocationEndsTheProcessWithItsSize) {
     EXPECT_EXIT(emalloc(std::size_t{1} << 62), testing::ExitedWithCode(1),
-                fatal_alloc("malloc\\(\\) of size 4611686018427387904"));
+                fatal_alloc("malloc() of size 4611686018427387904"));
     EXPECT_EXIT(emalloc(SIZE_MAX), testing::ExitedWithCode(1),
-                fatal_alloc("malloc\\(\\) of size 18446744073709551615"));
+                fatal_alloc("malloc() of size 18446744073709551615"));
     struct row {
         std::size_t nmemb;
         std::size_t size;
         const char *message;
     };
     const row rows[] = {
-        {3, std::size_t{1} << 61, "calloc\\(\\) of size 2305843009213693952, nmemb 3"},
-        {1, SIZE_MAX, "calloc\\(\\) of size 18446744073709551615, nmemb 1"},
-        {SIZE_MAX, 1, "calloc\\(\\) of size 1, nmemb 18446744073709551615"},
-        {SIZE_MAX, SIZE_MAX,
-         "calloc\\(\\) of size 18446744073709551615, nmemb 18446744073709551615"},
+        {3, std::size_t{1} << 61, "calloc() of size 2305843009213693952, nmemb 3"},
+        {1, SIZE_MAX, "calloc() of size 18446744073709551615, nmemb 1"},
+        {SIZE_MAX, 1, "calloc() of size 1, nmemb 18446744073709551615"},
+        {SIZE_MAX, SIZE_MAX, "calloc() of size 18446744073709551615, nmemb 18446744073709551615"},
     };
     for (const row &r : rows) {
         EXPECT_EXIT(ecalloc(r.nmemb, r.size), testing::ExitedWithCode(1), fatal_alloc(r.message))

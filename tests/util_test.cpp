@@ -20,6 +20,8 @@
 #include <cstring>
 #include <string>
 
+#include "fatal.h"
+
 namespace {
 
 enum class sabotage { none, read_error, short_read, close_error };
@@ -56,23 +58,6 @@ int __wrap_fclose(std::FILE *f) {
 }
 
 namespace {
-
-std::string escape_regex(const std::string &s) {
-    std::string out;
-    for (char c : s) {
-        if (std::strchr(".[]{}()\\*+?^$|", c) != nullptr) out += '\\';
-        out += c;
-    }
-    return out;
-}
-
-// The whole of standard error for a fatal exit: "PROGRAM: MESSAGE: ERRNO".
-std::string fatal(const std::string &message, int errnum) {
-    return "^" +
-           escape_regex(std::string(program_invocation_short_name) + ": " + message + ": " +
-                        std::strerror(errnum) + "\n") +
-           "$";
-}
 
 class UtilTest : public ::testing::Test {
 protected:
