@@ -94,9 +94,11 @@ TEST(HashInsert, KeysLandInTheirHomeSlots) {
         std::uint32_t key;
         long home;
     };
-    for (const row &r : {row{97, 97}, row{128, 79}, row{954, 589}, row{41920, 25907}}) {
+    // The largest key is a key like any other.
+    const row rows[] = {{97, 97}, {128, 79}, {954, 589}, {41920, 25907}, {UINT32_MAX, 3635632}};
+    for (const row &r : rows) {
         hm_entry *e = put(m, r.key, r.key);
-        EXPECT_EQ(slot_of(m, e), r.home) << r.key;
+        ASSERT_EQ(slot_of(m, e), r.home) << r.key;
         EXPECT_EQ(hm_search(m, r.key), e);
         EXPECT_EQ(e->value, value(r.key));
     }

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 
+#include "alloc_watch.h"
 #include "fatal.h"
 
 namespace {
@@ -256,14 +257,27 @@ TEST(Util, FileThatCannotBeOpenedForWritingLoads) {
     EXPECT_EQ(munmap(map, static_cast<std::size_t>(map_size)), 0);
 }
 
-TEST(Util, AllocationsAreUsable) {
+// Each routine takes one block, which efree gives back.
+TEST(Util, AllocationsAreUsableAndReleased) {
+    alloc_watch_start();
     auto *p = static_cast<unsigned char *>(emalloc(64));
     std::memset(p, 0xAB, 64);
     efree(p);
+    const alloc_counts malloced = alloc_watch_stop();
+
+    alloc_watch_start();
     auto *z = static_cast<unsigned char *>(ecalloc(16, 4));
-    for (int i = 0; i < 64; ++i) ASSERT_EQ(z[i], 0) << i;
+    bool zeroed = true;
+    for (int i = 0; i < 64; ++i) zeroed = zeroed && z[i] == 0;
     efree(z);
     efree(nullptr);
+    const alloc_counts calloced = alloc_watch_stop();
+
+    EXPECT_EQ(malloced.requests, 1);
+    EXPECT_EQ(malloced.live, 0);
+    EXPECT_EQ(calloced.requests, 1);
+    EXPECT_EQ(calloced.live, 0);
+    EXPECT_TRUE(zeroed);
 }
 
 TEST(Util, BitRepHoldsTheDigitsOfEachNibble) {
