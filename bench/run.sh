@@ -6,12 +6,15 @@
 # spell of a shared machine falls on both sides of a ratio alike. Extra
 # arguments go to each benchmark program.
 #
-# usage: bench/run.sh [REPETITIONS] [benchmark options...]   (default 10)
+# usage: bench/run.sh [REPETITIONS] [benchmark options...]   (2 or more; default 10)
 set -eu
 cd "$(dirname "$0")/.."
 reps=${1:-10}
 [ $# -gt 0 ] && shift
-cmake --workflow --preset test > /dev/null
+# Google Benchmark reports a median only over two or more repetitions.
+[ "$reps" -ge 2 ] 2>/dev/null || { echo "bench/run.sh: REPETITIONS must be 2 or more" >&2; exit 2; }
+cmake --preset default > /dev/null
+cmake --build --preset default > /dev/null
 for b in decode cache hash; do
     build/default/bench/bench_$b --benchmark_repetitions="$reps" \
         --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \

@@ -286,7 +286,7 @@ TEST_F(CacheTest, FullIndexRefusesANewKeyButTakesAKnownOne) {
     std::uint32_t last = 0;
     for (std::uint32_t h = 0; h < kIndexSlots; ++h) {
         if (h == 1) continue;
-        last = h == 0 ? key_with_hash(kIndexSlots) : key_with_hash(h);
+        last = key_at_home(kIndexSlots, h);
         const cache_entry e{last, {0, 0, 0, 0}};
         ASSERT_EQ(cache_insert(&e), 0) << h;
         ++marks;

@@ -168,13 +168,12 @@ TEST(HashInsert, RefusesInvalidKeysAndArguments) {
 }
 
 // Fills every slot of `m` but `free_slot` (none when out of range) with a
-// key placed at its home: key_with_hash(h) in slot h, and in slot 0 a key
-// whose hash is `size`. Returns the key of each slot, 0 for the free one.
+// key placed at its home. Returns the key of each slot, 0 for the free one.
 std::vector<std::uint32_t> fill_at_home(hm *m, std::uint64_t free_slot = UINT64_MAX) {
     std::vector<std::uint32_t> keys(m->size);
     for (std::uint32_t h = 0; h < m->size; ++h) {
         if (h == free_slot) continue;
-        keys[h] = h == 0 ? key_with_hash(m->size) : key_with_hash(h);
+        keys[h] = key_at_home(m->size, h);
         if (slot_of(m, put(m, keys[h], h)) != h) {
             ADD_FAILURE() << "key " << keys[h] << " is not in its home slot " << h;
             break;

@@ -8,7 +8,7 @@ build=$1
 expected=$2
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/cpcache-install.XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
+trap 'rm -rf "$prefix" "$prefix.log"' EXIT
 
 fail() {
     echo "install_test: $*" >&2
@@ -16,7 +16,6 @@ fail() {
 }
 
 cmake --install "$build" --prefix "$prefix" > "$prefix.log" 2>&1 || { cat "$prefix.log"; fail "install failed"; }
-rm -f "$prefix.log"
 [ -x "$prefix/bin/cpcache" ] || fail "no bin/cpcache"
 "$prefix/bin/cpcache" > "$prefix/out" || fail "installed cpcache exited with $?"
 cmp "$prefix/out" "$expected" || fail "installed cpcache prints something else"

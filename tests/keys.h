@@ -15,4 +15,11 @@ inline std::uint32_t key_with_hash(std::uint32_t h, bool small = true) {
     return static_cast<std::uint32_t>(((std::uint64_t{h} << 32) + m - 1) / m);
 }
 
+// A key whose home is `slot` in a map of `size` slots, for filling a map
+// with every key at its home. Slot 0 gets a key hashing to `size`, since
+// key 0 marks an empty slot.
+inline std::uint32_t key_at_home(std::uint32_t size, std::uint32_t slot) {
+    return key_with_hash(slot == 0 ? size : slot);
+}
+
 #endif

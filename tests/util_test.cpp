@@ -5,6 +5,8 @@
 // CMakeLists.txt), so that a test can make the next read fail for real (the
 // descriptor is swapped for a directory's), shrink the file just before it
 // is read, or make the next close fail (the descriptor is closed first).
+// It is also linked with the allocation watch, to see the blocks the
+// allocation routines take and give back.
 #include "util.h"
 
 #include <fcntl.h>
