@@ -25,6 +25,8 @@ constexpr std::uint32_t kMaxRequest = 4096;
 constexpr std::uint64_t kMultiplier = 2654435761u;
 // The largest map, 2^31 slots, needs a byte count above 2^32.
 static_assert(sizeof(std::size_t) >= sizeof(std::uint64_t));
+// The slots start right after the header, so the header must keep them aligned.
+static_assert(sizeof(hm) % alignof(hm_entry) == 0);
 
 hm_entry *slots(hm *m) { return reinterpret_cast<hm_entry *>(m + 1); }
 

@@ -1,28 +1,21 @@
 #!/bin/sh
 # Checks that the build finds an installed libgrapheme through pkg-config,
-# links it and leaves out the bundled decoder; and that the choice can be
-# forced either way.
+# links it and leaves out the bundled decoder; that the choice can be forced
+# either way; and that changing it in a configured build folder, any way
+# round, takes effect.
 #
 # libgrapheme itself cannot be installed here, so the bundled decoder is
 # built as a stand-in: a shared libgrapheme.so.2 with a plain C header (no
 # C++ guards, as the real header has none) and a libgrapheme.pc, installed
 # in a temporary prefix.
 #
-# usage: grapheme_detect.sh SOURCE_DIR CXX_COMPILER EXPECTED_OUTPUT
+# usage: grapheme_detect.sh SOURCE_DIR CMAKE GENERATOR MAKE_PROGRAM CC CXX EXPECTED_OUTPUT
 set -eu
-src=$1
-cxx=$2
-expected=$3
+. "$(dirname "$0")/build_copy.sh"
+expected=$1
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/cpcache-grapheme.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
-
-fail() {
-    echo "grapheme_detect: $*" >&2
-    exit 1
-}
 
 cat > "$prefix/include/grapheme.h" <<'HEADER'
 #ifndef GRAPHEME_H
@@ -54,40 +47,60 @@ Version: 2.0.1
 Libs: -L\${libdir} -lgrapheme
 Cflags: -I\${includedir}
 PC
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 
-# configure NAME CHOICE: configures a build in $work/NAME; its log in NAME.log.
-configure() {
-    PKG_CONFIG_PATH=$prefix/lib/pkgconfig cmake -S "$src" -B "$work/$1" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$cxx" \
-        -DCPCACHE_TESTS=OFF -DCPCACHE_BENCHMARKS=OFF -DCPCACHE_GRAPHEME="$2" \
-        > "$work/$1.log" 2>&1
+# decoder DIR CHOICE: configures DIR with CPCACHE_GRAPHEME=CHOICE.
+decoder() {
+    configure "$1" -DCPCACHE_GRAPHEME="$2" || { cat "$work/$1.log"; fail "$1: configure with $2 failed"; }
+}
+
+# expect DIR system|bundled: the last configure of DIR reported that
+# decoder, and the program built there uses it, and it alone, and prints
+# the whole trace.
+expect() {
+    if [ "$2" = system ]; then
+        grep -q "UTF-8 decoder: system libgrapheme 2.0.1 (.*libgrapheme" "$work/$1.log" ||
+            { cat "$work/$1.log"; fail "$1: configure does not report the system libgrapheme"; }
+    else
+        grep -q "UTF-8 decoder: bundled drop-in" "$work/$1.log" ||
+            { cat "$work/$1.log"; fail "$1: configure does not report the bundled decoder"; }
+    fi
+    build "$1" cpcache
+    compiled=no
+    grep -q 'src/compat' "$work/$1/compile_commands.json" && compiled=yes
+    linked=no
+    readelf -d "$work/$1/cpcache" | grep -q 'NEEDED.*\[libgrapheme\.so\.2\]' && linked=yes
+    case "$2:$compiled:$linked" in
+        system:no:yes | bundled:yes:no) ;;
+        *) fail "$1: wants the $2 decoder, but bundled compiled: $compiled, libgrapheme linked: $linked" ;;
+    esac
+    "$work/$1/cpcache" > "$work/$1.out" || fail "$1: cpcache failed"
+    cmp -s "$work/$1.out" "$expected" || fail "$1: output differs"
 }
 
 # auto and system both take the installed library.
 for choice in auto system; do
-    configure "$choice" "$choice" || { cat "$work/$choice.log"; fail "configure with $choice failed"; }
-    grep -q "UTF-8 decoder: system libgrapheme 2.0.1" "$work/$choice.log" ||
-        fail "$choice: configure does not report the system libgrapheme"
-    cmake --build "$work/$choice" --target cpcache > "$work/$choice.build.log" 2>&1 ||
-        { cat "$work/$choice.build.log"; fail "$choice: build failed"; }
-    if grep -q 'src/compat' "$work/$choice/compile_commands.json"; then
-        fail "$choice: the bundled decoder was compiled"
-    fi
-    readelf -d "$work/$choice/cpcache" | grep -q 'NEEDED.*\[libgrapheme\.so\.2\]' ||
-        fail "$choice: cpcache does not link libgrapheme.so.2"
-    "$work/$choice/cpcache" > "$work/$choice.out" || fail "$choice: cpcache failed"
-    cmp -s "$work/$choice.out" "$expected" || fail "$choice: output differs"
+    decoder "$choice" "$choice"
+    expect "$choice" system
 done
 
 # bundled ignores the installed library.
-configure bundled bundled || fail "configure with bundled failed"
-grep -q "UTF-8 decoder: bundled drop-in" "$work/bundled.log" ||
-    fail "bundled: configure does not report the bundled decoder"
+decoder bundled bundled
+expect bundled bundled
 
-# system without the library is an error at configure time.
+# One folder switched every way round, each time without starting afresh.
+for step in bundled:bundled system:system bundled:bundled auto:system bundled:bundled auto:system; do
+    decoder auto "${step%:*}"
+    expect auto "${step#*:}"
+done
+
+# system without the library is an error at configure time; auto then falls
+# back to the bundled decoder in that same folder.
 rm "$prefix/lib/pkgconfig/libgrapheme.pc"
-if configure missing system; then
+if configure missing -DCPCACHE_GRAPHEME=system; then
     fail "system: configure succeeded without libgrapheme"
 fi
 grep -q "finds no libgrapheme" "$work/missing.log" || fail "system: no clear message when missing"
+decoder missing auto
+expect missing bundled
 echo "grapheme_detect: ok"

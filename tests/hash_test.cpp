@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "alloc_watch.h"
+#include "escape.h"
 #include "keys.h"
 
 namespace {
@@ -71,6 +72,7 @@ TEST(HashCreate, RefusedRequestsAllocateNothing) {
     }
     alloc_watch_start();
     hm *m = hm_create(4096);
+    escape(m);
     hm_destroy(m);
     const alloc_counts c = alloc_watch_stop();
     EXPECT_NE(m, nullptr);

@@ -10,6 +10,7 @@
 
 #include "address_limit.h"
 #include "cache.h"
+#include "escape.h"
 #include "fatal.h"
 #include "hash.h"
 #include "util.h"
@@ -76,11 +77,13 @@ std::string fatal_alloc(const std::string &message) {
 }
 
 // Sizes no allocator grants, printed unsigned in full: SIZE_MAX is
-// 18446744073709551615, not -1.
+// 18446744073709551615, not -1. The sizes are hidden from the compiler,
+// which would otherwise warn about them, and the blocks escape, since it
+// may drop an allocation that nothing uses.
 TEST(RefusalDeathTest, FailedAllocationEndsTheProcessWithItsSize) {
-    EXPECT_EXIT(emalloc(std::size_t{1} << 62), testing::ExitedWithCode(1),
+    EXPECT_EXIT(escape(emalloc(opaque(std::size_t{1} << 62))), testing::ExitedWithCode(1),
                 fatal_alloc("malloc() of size 4611686018427387904"));
-    EXPECT_EXIT(emalloc(SIZE_MAX), testing::ExitedWithCode(1),
+    EXPECT_EXIT(escape(emalloc(opaque(SIZE_MAX))), testing::ExitedWithCode(1),
                 fatal_alloc("malloc() of size 18446744073709551615"));
     struct row {
         std::size_t nmemb;
@@ -94,7 +97,8 @@ TEST(RefusalDeathTest, FailedAllocationEndsTheProcessWithItsSize) {
         {SIZE_MAX, SIZE_MAX, "calloc() of size 18446744073709551615, nmemb 18446744073709551615"},
     };
     for (const row &r : rows) {
-        EXPECT_EXIT(ecalloc(r.nmemb, r.size), testing::ExitedWithCode(1), fatal_alloc(r.message))
+        EXPECT_EXIT(escape(ecalloc(opaque(r.nmemb), opaque(r.size))), testing::ExitedWithCode(1),
+                    fatal_alloc(r.message))
             << r.message;
     }
 }

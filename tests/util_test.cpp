@@ -23,6 +23,7 @@
 #include <string>
 
 #include "alloc_watch.h"
+#include "escape.h"
 #include "fatal.h"
 
 namespace {
@@ -264,6 +265,7 @@ TEST(Util, AllocationsAreUsableAndReleased) {
     alloc_watch_start();
     auto *p = static_cast<unsigned char *>(emalloc(64));
     std::memset(p, 0xAB, 64);
+    escape(p);
     efree(p);
     const alloc_counts malloced = alloc_watch_stop();
 
@@ -271,6 +273,7 @@ TEST(Util, AllocationsAreUsableAndReleased) {
     auto *z = static_cast<unsigned char *>(ecalloc(16, 4));
     bool zeroed = true;
     for (int i = 0; i < 64; ++i) zeroed = zeroed && z[i] == 0;
+    escape(z);
     efree(z);
     efree(nullptr);
     const alloc_counts calloced = alloc_watch_stop();
