@@ -8,9 +8,11 @@
 
 #include <cstdio>
 
-// Lowers RLIMIT_AS to the current size plus `headroom` bytes; stores the old
-// limit in `*saved`. Returns false, changing nothing, when that fails.
-inline bool lower_address_limit(rlimit *saved, unsigned long headroom = 16ul << 20) {
+// Lowers RLIMIT_AS to the current size plus `headroom` bytes, which may be
+// negative for a size the process will have once it has released memory;
+// stores the old limit in `*saved`. Returns false, changing nothing, when
+// that fails.
+inline bool lower_address_limit(rlimit *saved, long headroom = 16l << 20) {
     unsigned long pages = 0;
     std::FILE *f = std::fopen("/proc/self/statm", "r");
     if (f == nullptr) return false;
@@ -18,7 +20,8 @@ inline bool lower_address_limit(rlimit *saved, unsigned long headroom = 16ul << 
     std::fclose(f);
     if (!read || getrlimit(RLIMIT_AS, saved) != 0) return false;
     rlimit low = *saved;
-    low.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + headroom;
+    low.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) +
+                   static_cast<unsigned long>(headroom);
     return setrlimit(RLIMIT_AS, &low) == 0;
 }
 

@@ -10,11 +10,13 @@ namespace {
 
 bool watching;
 int requests;
+unsigned long long bytes;
 std::array<void *, 64> blocks;  // granted while watching and not yet freed
 std::size_t live;
 
-void granted(void *p) {
+void granted(void *p, std::size_t size) {
     ++requests;
+    bytes += size;
     if (p == nullptr) return;
     if (live == blocks.size()) std::abort();
     blocks[live++] = p;
@@ -38,13 +40,13 @@ void __real_free(void *p);
 
 void *__wrap_malloc(std::size_t size) {
     void *p = __real_malloc(size);
-    if (watching) granted(p);
+    if (watching) granted(p, size);
     return p;
 }
 
 void *__wrap_calloc(std::size_t nmemb, std::size_t size) {
     void *p = __real_calloc(nmemb, size);
-    if (watching) granted(p);
+    if (watching) granted(p, nmemb * size);
     return p;
 }
 
@@ -56,11 +58,12 @@ void __wrap_free(void *p) {
 
 void alloc_watch_start() {
     requests = 0;
+    bytes = 0;
     live = 0;
     watching = true;
 }
 
 alloc_counts alloc_watch_stop() {
     watching = false;
-    return {requests, static_cast<int>(live)};
+    return {requests, static_cast<int>(live), bytes};
 }

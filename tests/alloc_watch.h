@@ -5,8 +5,9 @@
 #define CPCACHE_TESTS_ALLOC_WATCH_H
 
 struct alloc_counts {
-    int requests;  // calls of malloc and calloc, granted or not
-    int live;      // blocks granted and not freed again
+    int requests;              // calls of malloc and calloc, granted or not
+    int live;                  // blocks granted and not freed again
+    unsigned long long bytes;  // bytes asked for by those calls, granted or not
 };
 
 // Starts counting from zero. Until alloc_watch_stop, nothing may run that

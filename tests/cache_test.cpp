@@ -1,6 +1,6 @@
-// The record cache. Its state is process-wide and has no reset, so CTest
-// runs each test in a process of its own and every test starts from a cache
-// that has never been used.
+// The record cache. Its state is process-wide and has no reset, so each
+// test runs in a process of its own and starts from a cache that has never
+// been used.
 //
 // The fixture inserts key 1 into slot 0 and reads it back, which gives the
 // address of slot 0. From there the tests read the slots directly, to see
@@ -17,6 +17,7 @@
 #include "alloc_watch.h"
 #include "hash.h"
 #include "keys.h"
+#include "own_process.h"
 
 namespace {
 
@@ -31,55 +32,69 @@ bool same(const cache_entry &a, const cache_entry &b) {
 // Key 0 is asked for while no insert has been made into the current index:
 // on the first index, with none, and on a second one.
 TEST(CacheFresh, MissesBeforeAnyInsertDoNotMark) {
-    cache_init();
-    EXPECT_EQ(cache_get(0), nullptr);
-    EXPECT_EQ(cache_get(97), nullptr);
-    EXPECT_EQ(cache_get(41920), nullptr);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(cache_get(5), nullptr);
-    cache_destroy();
-    EXPECT_EQ(cache_get(0), nullptr);
-    EXPECT_EQ(cache_get(97), nullptr);
-    cache_init();
-    EXPECT_EQ(cache_get(0), nullptr);
-    // Had a miss been a mark, the wipe would come before key 1000.
-    cache_entry e{0, {1, 2, 3, 4}};
-    for (std::uint32_t k = 1; k <= 255; ++k) {
-        e.key = k;
+    in_own_process([] {
+        cache_init();
+        EXPECT_EQ(cache_get(0), nullptr);
+        EXPECT_EQ(cache_get(97), nullptr);
+        EXPECT_EQ(cache_get(41920), nullptr);
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(cache_get(5), nullptr);
+        cache_destroy();
+        EXPECT_EQ(cache_get(0), nullptr);
+        EXPECT_EQ(cache_get(97), nullptr);
+        cache_init();
+        EXPECT_EQ(cache_get(0), nullptr);
+        // Had a miss been a mark, the wipe would come before key 1000.
+        cache_entry e{0, {1, 2, 3, 4}};
+        for (std::uint32_t k = 1; k <= 255; ++k) {
+            e.key = k;
+            ASSERT_EQ(cache_insert(&e), 0);
+        }
+        e.key = 1000;  // the 256th mark: slot 255, then the wipe
         ASSERT_EQ(cache_insert(&e), 0);
-    }
-    e.key = 1000;  // the 256th mark: slot 255, then the wipe
-    ASSERT_EQ(cache_insert(&e), 0);
-    e.key = 1001;
-    ASSERT_EQ(cache_insert(&e), 0);
-    const cache_entry *slot0 = cache_get(1001);
-    const cache_entry *slot255 = cache_get(1000);
-    ASSERT_NE(slot0, nullptr);
-    ASSERT_NE(slot255, nullptr);
-    EXPECT_EQ(slot255 - slot0, 255);
-    EXPECT_EQ(cache_get(2) - slot0, 1);
-    cache_destroy();
+        e.key = 1001;
+        ASSERT_EQ(cache_insert(&e), 0);
+        const cache_entry *slot0 = cache_get(1001);
+        const cache_entry *slot255 = cache_get(1000);
+        ASSERT_NE(slot0, nullptr);
+        ASSERT_NE(slot255, nullptr);
+        EXPECT_EQ(slot255 - slot0, 255);
+        EXPECT_EQ(cache_get(2) - slot0, 1);
+        cache_destroy();
+    });
 }
 
 // Each cache_init releases the index made before it, and cache_destroy
 // releases the last: three indexes made and used, none left.
 TEST(CacheIndex, EveryIndexIsReleased) {
-    const cache_entry e{7, {0, 0, 0, 0}};
-    int inserted = 0;
-    alloc_watch_start();
-    for (int i = 0; i < 3; ++i) {
-        cache_init();
-        inserted += cache_insert(&e) == 0 && cache_get(7) != nullptr;
-    }
-    cache_destroy();
-    const alloc_counts c = alloc_watch_stop();
-    EXPECT_EQ(inserted, 3);
-    EXPECT_EQ(c.requests, 3);
-    EXPECT_EQ(c.live, 0);
+    in_own_process([] {
+        const cache_entry e{7, {0, 0, 0, 0}};
+        int inserted = 0;
+        alloc_watch_start();
+        for (int i = 0; i < 3; ++i) {
+            cache_init();
+            inserted += cache_insert(&e) == 0 && cache_get(7) != nullptr;
+        }
+        cache_destroy();
+        const alloc_counts c = alloc_watch_stop();
+        EXPECT_EQ(inserted, 3);
+        EXPECT_EQ(c.requests, 3);
+        EXPECT_EQ(c.live, 0);
+    });
 }
 
 class CacheTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // Runs `body` in a process of its own, on a cache set up as above.
+    template <class Body>
+    void isolated(Body body) {
+        in_own_process([&] {
+            start();
+            if (!HasFatalFailure()) body();
+            cache_destroy();
+        });
+    }
+
+    void start() {
         cache_init();
         const cache_entry first{1, {0, 0, 0, 0}};
         ASSERT_EQ(cache_insert(&first), 0);
@@ -87,7 +102,6 @@ protected:
         ASSERT_NE(slots, nullptr);
         marks = 2;
     }
-    void TearDown() override { cache_destroy(); }
 
     // Inserts `key` with a payload seen nowhere else and returns the slot it
     // took, or -1 when the insert failed.
@@ -146,165 +160,191 @@ protected:
 };
 
 TEST_F(CacheTest, InsertsTakeSlotsInOrderAndGetsDoNotChangeIt) {
-    for (std::uint32_t k = 2; k <= 60; ++k) {
-        EXPECT_EQ(put(k), static_cast<int>(k - 1));
-        if (k % 3 == 0) {
-            EXPECT_EQ(get(k), static_cast<int>(k - 1));
+    isolated([&] {
+        for (std::uint32_t k = 2; k <= 60; ++k) {
+            EXPECT_EQ(put(k), static_cast<int>(k - 1));
+            if (k % 3 == 0) {
+                EXPECT_EQ(get(k), static_cast<int>(k - 1));
+            }
+            if (k % 7 == 0) {
+                EXPECT_EQ(get(2), 1);
+            }
         }
-        if (k % 7 == 0) {
-            EXPECT_EQ(get(2), 1);
-        }
-    }
-    for (std::uint32_t k = 1; k <= 60; ++k) EXPECT_EQ(get(k), static_cast<int>(k - 1));
-    expect_wipe_when_due();
+        for (std::uint32_t k = 1; k <= 60; ++k) EXPECT_EQ(get(k), static_cast<int>(k - 1));
+        expect_wipe_when_due();
+    });
 }
 
 TEST_F(CacheTest, InsertCopiesTheWholeRecordAndGetReturnsIt) {
-    const cache_entry e{954, {10, 10, -20, INT32_MIN}};
-    ASSERT_EQ(cache_insert(&e), 0);
-    const cache_entry *got = cache_get(954);
-    ASSERT_EQ(got, slots + 1);
-    EXPECT_TRUE(same(*got, e));
-    marks += 2;
-    expect_wipe_when_due();
+    isolated([&] {
+        const cache_entry e{954, {10, 10, -20, INT32_MIN}};
+        ASSERT_EQ(cache_insert(&e), 0);
+        const cache_entry *got = cache_get(954);
+        ASSERT_EQ(got, slots + 1);
+        EXPECT_TRUE(same(*got, e));
+        marks += 2;
+        expect_wipe_when_due();
+    });
 }
 
 TEST_F(CacheTest, RepeatedKeyTakesAnotherSlotAndGetReturnsTheNewest) {
-    const int older = put(7);
-    const int newer = put(7);
-    EXPECT_EQ(older, 1);
-    EXPECT_EQ(newer, 2);
-    EXPECT_EQ(get(7), newer);
-    EXPECT_EQ(slots[older].key, 7u);
-    EXPECT_EQ(put(8), 3);
+    isolated([&] {
+        const int older = put(7);
+        const int newer = put(7);
+        EXPECT_EQ(older, 1);
+        EXPECT_EQ(newer, 2);
+        EXPECT_EQ(get(7), newer);
+        EXPECT_EQ(slots[older].key, 7u);
+        EXPECT_EQ(put(8), 3);
+    });
 }
 
 TEST_F(CacheTest, WipeByAnInsertLeavesOnlyItsSlotMarked) {
-    advance_to(kWipeEvery - 1);  // slots 0 to 253 filled
-    EXPECT_EQ(put(5000), 254);   // the 256th mark
-    EXPECT_EQ(put(5001), 0);
-    EXPECT_EQ(put(5002), 1);
-    EXPECT_EQ(get(5000), 254);
-    EXPECT_EQ(put(5003), 2);
+    isolated([&] {
+        advance_to(kWipeEvery - 1);  // slots 0 to 253 filled
+        EXPECT_EQ(put(5000), 254);   // the 256th mark
+        EXPECT_EQ(put(5001), 0);
+        EXPECT_EQ(put(5002), 1);
+        EXPECT_EQ(get(5000), 254);
+        EXPECT_EQ(put(5003), 2);
+    });
 }
 
 TEST_F(CacheTest, WipeByAGetOfSlotZeroMakesTheNextInsertTakeSlotOne) {
-    advance_to(kWipeEvery - 1);
-    EXPECT_EQ(get(1), 0);  // the 256th mark
-    EXPECT_EQ(put(5000), 1);
-    EXPECT_EQ(put(5001), 2);
-    EXPECT_EQ(get(1), 0);
-    EXPECT_EQ(put(5002), 3);
+    isolated([&] {
+        advance_to(kWipeEvery - 1);
+        EXPECT_EQ(get(1), 0);  // the 256th mark
+        EXPECT_EQ(put(5000), 1);
+        EXPECT_EQ(put(5001), 2);
+        EXPECT_EQ(get(1), 0);
+        EXPECT_EQ(put(5002), 3);
+    });
 }
 
 TEST_F(CacheTest, GetAfterAWipeMarksItsSlotAgain) {
-    advance_to(kWipeEvery - 1);
-    EXPECT_EQ(put(5000), 254);  // the 256th mark
-    EXPECT_EQ(get(100001), 2);  // the second filler, unmarked since the wipe
-    EXPECT_EQ(put(5001), 0);
-    EXPECT_EQ(put(5002), 1);
-    EXPECT_EQ(put(5003), 3);
+    isolated([&] {
+        advance_to(kWipeEvery - 1);
+        EXPECT_EQ(put(5000), 254);  // the 256th mark
+        EXPECT_EQ(get(100001), 2);  // the second filler, unmarked since the wipe
+        EXPECT_EQ(put(5001), 0);
+        EXPECT_EQ(put(5002), 1);
+        EXPECT_EQ(put(5003), 3);
+    });
 }
 
 TEST_F(CacheTest, StaleIndexEntryIsAMissAndMarksNothing) {
-    advance_to(kWipeEvery - 1);
-    EXPECT_EQ(put(5000), 254);
-    EXPECT_EQ(put(5001), 0);  // overwrites key 1
-    EXPECT_EQ(put(5002), 1);  // overwrites the first key of advance_to
-    const snapshot before = copy();
-    for (int i = 0; i < 300; ++i) {
-        ASSERT_EQ(cache_get(1), nullptr);
-        ASSERT_EQ(cache_get(100000), nullptr);
-    }
-    EXPECT_TRUE(unchanged(before));
-    EXPECT_EQ(get(5001), 0);
-    EXPECT_EQ(get(100001), 2);  // untouched since its insert, still indexed
-    expect_wipe_when_due();
+    isolated([&] {
+        advance_to(kWipeEvery - 1);
+        EXPECT_EQ(put(5000), 254);
+        EXPECT_EQ(put(5001), 0);  // overwrites key 1
+        EXPECT_EQ(put(5002), 1);  // overwrites the first key of advance_to
+        const snapshot before = copy();
+        for (int i = 0; i < 300; ++i) {
+            ASSERT_EQ(cache_get(1), nullptr);
+            ASSERT_EQ(cache_get(100000), nullptr);
+        }
+        EXPECT_TRUE(unchanged(before));
+        EXPECT_EQ(get(5001), 0);
+        EXPECT_EQ(get(100001), 2);  // untouched since its insert, still indexed
+        expect_wipe_when_due();
+    });
 }
 
 TEST_F(CacheTest, KeyZeroAndNullAreRefusedAndChangeNothing) {
-    const snapshot before = copy();
-    EXPECT_EQ(cache_get(0), nullptr);
-    const cache_entry zero{0, {1, 2, 3, 4}};
-    EXPECT_EQ(cache_insert(&zero), -1);
-    EXPECT_EQ(cache_insert(nullptr), -1);
-    EXPECT_EQ(cache_get(0), nullptr);
-    EXPECT_TRUE(unchanged(before));
-    EXPECT_EQ(put(2), 1);
-    expect_wipe_when_due();
+    isolated([&] {
+        const snapshot before = copy();
+        EXPECT_EQ(cache_get(0), nullptr);
+        const cache_entry zero{0, {1, 2, 3, 4}};
+        EXPECT_EQ(cache_insert(&zero), -1);
+        EXPECT_EQ(cache_insert(nullptr), -1);
+        EXPECT_EQ(cache_get(0), nullptr);
+        EXPECT_TRUE(unchanged(before));
+        EXPECT_EQ(put(2), 1);
+        expect_wipe_when_due();
+    });
 }
 
 TEST_F(CacheTest, SecondInitEmptiesTheIndexButKeepsSlotsAndMarks) {
-    EXPECT_EQ(put(50), 1);
-    cache_destroy();
-    EXPECT_EQ(cache_get(50), nullptr);
-    const cache_entry e{60, {0, 0, 0, 0}};
-    EXPECT_EQ(cache_insert(&e), -1);
-    cache_destroy();
-    cache_init();
-    EXPECT_EQ(get(50), -1);
-    EXPECT_EQ(get(1), -1);
-    EXPECT_EQ(slots[1].key, 50u);
-    EXPECT_EQ(put(50), 2);  // slots 0 and 1 are still marked
-    EXPECT_EQ(get(50), 2);
-    expect_wipe_when_due();
+    isolated([&] {
+        EXPECT_EQ(put(50), 1);
+        cache_destroy();
+        for (std::uint32_t k : {50u, 1u, 60u}) EXPECT_EQ(cache_get(k), nullptr) << k;
+        const cache_entry e{60, {0, 0, 0, 0}};
+        EXPECT_EQ(cache_insert(&e), -1);
+        cache_destroy();
+        cache_init();
+        EXPECT_EQ(get(50), -1);
+        EXPECT_EQ(get(1), -1);
+        EXPECT_EQ(slots[1].key, 50u);
+        EXPECT_EQ(put(50), 2);  // slots 0 and 1 are still marked
+        EXPECT_EQ(get(50), 2);
+        expect_wipe_when_due();
+    });
 }
 
 // The key just inserted is the one the program reads back at once; its get
 // must give the newest record whatever came in between.
 TEST_F(CacheTest, KeyJustInsertedReadsItsNewestRecord) {
-    EXPECT_EQ(put(7), 1);
-    EXPECT_EQ(put(7), 2);
-    EXPECT_EQ(get(7), 2);
-    const cache_entry refused{0, {0, 0, 0, 0}};
-    EXPECT_EQ(cache_insert(&refused), -1);
-    EXPECT_EQ(get(7), 2);
-    EXPECT_EQ(put(8), 3);
-    EXPECT_EQ(get(7), 2);
-    EXPECT_EQ(get(8), 3);
-    cache_init();
-    EXPECT_EQ(get(8), -1);
-    EXPECT_EQ(put(8), 4);
-    cache_destroy();
-    EXPECT_EQ(get(8), -1);
-    cache_init();
-    expect_wipe_when_due();
+    isolated([&] {
+        EXPECT_EQ(put(7), 1);
+        EXPECT_EQ(put(7), 2);
+        EXPECT_EQ(get(7), 2);
+        const cache_entry refused{0, {0, 0, 0, 0}};
+        EXPECT_EQ(cache_insert(&refused), -1);
+        EXPECT_EQ(get(7), 2);
+        EXPECT_EQ(put(8), 3);
+        EXPECT_EQ(get(7), 2);
+        EXPECT_EQ(get(8), 3);
+        cache_init();
+        EXPECT_EQ(get(8), -1);
+        EXPECT_EQ(put(8), 4);
+        cache_destroy();
+        EXPECT_EQ(get(8), -1);
+        cache_init();
+        expect_wipe_when_due();
+    });
 }
 
 TEST_F(CacheTest, InitAgainWithoutDestroyStartsAFreshIndex) {
-    cache_init();
-    EXPECT_EQ(get(1), -1);
-    EXPECT_EQ(put(1), 1);
-    EXPECT_EQ(get(1), 1);
+    isolated([&] {
+        cache_init();
+        EXPECT_EQ(get(1), -1);
+        EXPECT_EQ(put(1), 1);
+        EXPECT_EQ(get(1), 1);
+    });
 }
 
 // The index of 2^22 slots is filled with keys that each land in their home
 // slot, key 1 of the fixture among them. A further new key cannot be
 // indexed: the insert fails and leaves slots and marks as they were.
 TEST_F(CacheTest, FullIndexRefusesANewKeyButTakesAKnownOne) {
-    constexpr std::uint32_t kIndexSlots = 1u << 22;
-    std::uint32_t last = 0;
-    for (std::uint32_t h = 0; h < kIndexSlots; ++h) {
-        if (h == 1) continue;
-        last = key_at_home(kIndexSlots, h);
-        const cache_entry e{last, {0, 0, 0, 0}};
-        ASSERT_EQ(cache_insert(&e), 0) << h;
-        ++marks;
-    }
-    const snapshot before = copy();
-    // Each refusal probes all 2^22 slots; had one marked, the wipe check at
-    // the end would find the mark count off by one.
-    for (std::uint32_t h : {kIndexSlots + 5, 3 * kIndexSlots}) {
-        const cache_entry e{key_with_hash(h), {9, 9, 9, 9}};
-        ASSERT_EQ(cache_insert(&e), -1);
-    }
-    EXPECT_TRUE(unchanged(before));
-    EXPECT_GE(get(last), 0);
-    const int again = put(last);
-    EXPECT_GE(again, 0);
-    EXPECT_EQ(get(last), again);
-    reuse = last;
-    expect_wipe_when_due();
+    isolated([&] {
+        constexpr std::uint32_t kIndexSlots = 1u << 22;
+        std::uint32_t last = 0;
+        for (std::uint32_t h = 0; h < kIndexSlots; ++h) {
+            if (h == 1) continue;
+            last = key_at_home(kIndexSlots, h);
+            const cache_entry e{last, {0, 0, 0, 0}};
+            ASSERT_EQ(cache_insert(&e), 0) << h;
+            ++marks;
+        }
+        const snapshot before = copy();
+        // Each refusal probes all 2^22 slots; had one marked, the wipe check at
+        // the end would find the mark count off by one. The refused key is not
+        // found afterwards, not even as the key of the last insert.
+        for (std::uint32_t h : {kIndexSlots + 5, 3 * kIndexSlots}) {
+            const cache_entry e{key_with_hash(h), {9, 9, 9, 9}};
+            ASSERT_EQ(cache_insert(&e), -1);
+            EXPECT_EQ(cache_get(e.key), nullptr) << h;
+        }
+        EXPECT_TRUE(unchanged(before));
+        EXPECT_GE(get(last), 0);
+        const int again = put(last);
+        EXPECT_GE(again, 0);
+        EXPECT_EQ(get(last), again);
+        reuse = last;
+        expect_wipe_when_due();
+    });
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 extern char **environ;
 
 namespace {
@@ -32,9 +34,7 @@ std::string slurp(const std::string &path) {
 }
 
 std::string temp_path(const char *name) {
-    const char *dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/cpcache-e2e-" + std::to_string(getpid()) +
-           "-" + name;
+    return temp_dir() + "/cpcache-e2e-" + std::to_string(getpid()) + "-" + name;
 }
 
 // Where the program's standard output goes: to the file at `path` (one of

@@ -59,9 +59,9 @@ TEST(HashCreate, SlotCountFollowsLeadingZerosOfTheRequest) {
 
 // A request out of range is refused before anything is allocated, so the
 // refusal does not hang on what the allocator would grant (n = 0 would ask
-// for 2^32 slots). A request in range takes one block, which hm_destroy
-// gives back.
-TEST(HashCreate, RefusedRequestsAllocateNothing) {
+// for 2^32 slots). A request in range takes one block of exactly the header
+// and its slots, which hm_destroy gives back.
+TEST(HashCreate, EachMapIsOneBlockAndRefusedRequestsAllocateNothing) {
     for (std::uint32_t n : {0u, 4097u, 1u << 31, UINT32_MAX}) {
         alloc_watch_start();
         hm *m = hm_create(n);
@@ -70,14 +70,18 @@ TEST(HashCreate, RefusedRequestsAllocateNothing) {
         EXPECT_EQ(c.requests, 0) << n;
         hm_destroy(m);
     }
-    alloc_watch_start();
-    hm *m = hm_create(4096);
-    escape(m);
-    hm_destroy(m);
-    const alloc_counts c = alloc_watch_stop();
-    EXPECT_NE(m, nullptr);
-    EXPECT_EQ(c.requests, 1);
-    EXPECT_EQ(c.live, 0);
+    for (std::uint32_t n : {4096u, 512u}) {
+        alloc_watch_start();
+        hm *m = hm_create(n);
+        escape(m);
+        const std::uint32_t size = m != nullptr ? m->size : 0;
+        hm_destroy(m);
+        const alloc_counts c = alloc_watch_stop();
+        ASSERT_NE(m, nullptr) << n;
+        EXPECT_EQ(c.requests, 1) << n;
+        EXPECT_EQ(c.bytes, sizeof(hm) + std::uint64_t{size} * sizeof(hm_entry)) << n;
+        EXPECT_EQ(c.live, 0) << n;
+    }
 }
 
 TEST(HashSearch, NewMapHoldsNoKey) {

@@ -1,6 +1,7 @@
 // What the modules do when the system refuses memory. The refusals are made
-// certain by lowering the process's address-space limit, so each test runs in
-// a process of its own.
+// certain by lowering the process's address-space limit, which each test
+// raises again before it ends; the tests of the cache run in a process of
+// their own.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "escape.h"
 #include "fatal.h"
 #include "hash.h"
+#include "own_process.h"
 #include "util.h"
 
 namespace {
@@ -33,7 +35,7 @@ TEST(Refusal, MapThatCannotBeAllocatedIsNull) {
 // 32 bits. Where the system grants it, the map is whole.
 TEST(Refusal, LargestMapIsNullOrWhole) {
     hm *m = hm_create(1);
-    if (m == nullptr) return;
+    if (m == nullptr) GTEST_SKIP() << "the system refuses a map of 2^31 slots";
     EXPECT_EQ(m->size, 1u << 31);
     const hm_entry e{UINT32_MAX, nullptr};
     EXPECT_NE(hm_insert(m, &e), nullptr);
@@ -42,21 +44,46 @@ TEST(Refusal, LargestMapIsNullOrWhole) {
 }
 
 TEST(Refusal, CacheWithoutAnIndexMissesAndRefusesUntilInitSucceeds) {
-    rlimit saved{};
-    ASSERT_TRUE(lower_address_limit(&saved));
-    cache_init();
-    restore_address_limit(saved);
-    const cache_entry e{2, {1, 2, 3, 4}};
-    EXPECT_EQ(cache_insert(&e), -1);
-    EXPECT_EQ(cache_get(2), nullptr);
-    cache_destroy();
-    EXPECT_EQ(cache_insert(&e), -1);
-    cache_init();
-    ASSERT_EQ(cache_insert(&e), 0);
-    const cache_entry *got = cache_get(2);
-    ASSERT_NE(got, nullptr);
-    EXPECT_EQ(got->payload[3], 4);
-    cache_destroy();
+    in_own_process([] {
+        rlimit saved{};
+        ASSERT_TRUE(lower_address_limit(&saved));
+        cache_init();
+        restore_address_limit(saved);
+        const cache_entry e{2, {1, 2, 3, 4}};
+        EXPECT_EQ(cache_insert(&e), -1);
+        EXPECT_EQ(cache_get(2), nullptr);
+        cache_destroy();
+        EXPECT_EQ(cache_insert(&e), -1);
+        cache_init();
+        ASSERT_EQ(cache_insert(&e), 0);
+        const cache_entry *got = cache_get(2);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->payload[3], 4);
+        cache_destroy();
+    });
+}
+
+// An index that cannot be made replaces one that worked: the keys stored
+// under the old one, the last insert's among them, are not found.
+TEST(Refusal, FailedInitAfterAGoodOneLosesEveryKey) {
+    in_own_process([] {
+        cache_init();
+        for (std::uint32_t k : {5u, 70000u, 3u}) {
+            const cache_entry e{k, {1, 2, 3, 4}};
+            ASSERT_EQ(cache_insert(&e), 0) << k;
+            ASSERT_NE(cache_get(k), nullptr) << k;
+        }
+        // Room for 16 MiB more once the old index, 64 MiB, is released.
+        rlimit saved{};
+        ASSERT_TRUE(lower_address_limit(&saved, (16l << 20) - (64l << 20)));
+        cache_init();
+        restore_address_limit(saved);
+        for (std::uint32_t k : {3u, 5u, 70000u, 1u}) EXPECT_EQ(cache_get(k), nullptr) << k;
+        const cache_entry e{9, {0, 0, 0, 0}};
+        EXPECT_EQ(cache_insert(&e), -1);
+        EXPECT_EQ(cache_get(9), nullptr);
+        cache_destroy();
+    });
 }
 
 #if defined(__has_feature)

@@ -20,11 +20,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "alloc_watch.h"
 #include "escape.h"
 #include "fatal.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -66,13 +69,13 @@ namespace {
 class UtilTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/cpcache-util.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = make_temp_dir(temp_dir(), "cpcache-util");
+        ASSERT_NE(dir, "") << "cannot make a directory under " << temp_dir();
     }
     void TearDown() override {
-        const std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        EXPECT_FALSE(ec) << ec.message();
     }
 
     std::string file(const std::string &name, const std::string &content) {
@@ -135,13 +138,16 @@ TEST_F(UtilDeathTest, UnusableFilesEndTheProcess) {
     const std::string missing = dir + "/missing";
     const std::string two_gib = sparse("two-gib", off_t{1} << 31);
     const std::string huge = sparse("huge", off_t{1} << 40);
-    const row rows[] = {
+    std::vector<row> rows = {
         {missing, "Cannot open file " + missing, ENOENT},
         {dir, "Cannot open file " + dir, EISDIR},
         {"/proc/self/fd/" + std::to_string(fds[0]), "lseek() failed", ESPIPE},
         {two_gib, "File " + two_gib + " too large", EFBIG},
         {huge, "File " + huge + " too large", EFBIG},
     };
+    // A directory on tmpfs, where, unlike on ext4, a seek to its end fails.
+    const std::string shm_dir = make_temp_dir("/dev/shm", "cpcache-util");
+    if (!shm_dir.empty()) rows.push_back({shm_dir, "Cannot open file " + shm_dir, EISDIR});
     for (const row &r : rows) {
         EXPECT_EXIT(dump_file(r.path.c_str(), &buf, &size), testing::ExitedWithCode(1),
                     fatal(r.message, r.errnum))
@@ -152,6 +158,8 @@ TEST_F(UtilDeathTest, UnusableFilesEndTheProcess) {
     }
     close(fds[0]);
     close(fds[1]);
+    if (!shm_dir.empty()) rmdir(shm_dir.c_str());
+    if (shm_dir.empty()) GTEST_SKIP() << "no /dev/shm: the directory on tmpfs was left out";
 }
 
 TEST_F(UtilDeathTest, EmptyFileCannotBeMapped) {
@@ -220,18 +228,47 @@ TEST_F(UtilTest, ShortReadIsNoFailureAndGivesTheCountRead) {
     efree(buf);
 }
 
+// The permissions of the mapping that starts at `p`, as /proc/self/maps
+// shows them ("r--p"), or "" when no mapping starts there.
+std::string mapping_permissions(const void *p) {
+    std::FILE *maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr) return "";
+    unsigned long start = 0;
+    unsigned long end = 0;
+    char perms[5] = "";
+    std::string found;
+    char line[4096];
+    while (found.empty() && std::fgets(line, sizeof line, maps) != nullptr) {
+        if (std::sscanf(line, "%lx-%lx %4s", &start, &end, perms) == 3 &&
+            start == reinterpret_cast<std::uintptr_t>(p)) {
+            found = perms;
+        }
+    }
+    std::fclose(maps);
+    return found;
+}
+
+// The mapping is private, read-only and not executable, and it stays when
+// the stream is closed.
 TEST_F(UtilTest, MapFileMapsEveryByteAndOutlivesTheStream) {
     map_file(&buf, &size, file("nul", kWithNul).c_str());
     ASSERT_EQ(size, 5);
     EXPECT_EQ(std::string(static_cast<char *>(buf), 5), kWithNul);
+    EXPECT_EQ(mapping_permissions(buf), "r--p");
     EXPECT_EQ(munmap(buf, 5), 0);
 }
 
 // The largest size that fits an int; mapped, not read, so nothing is
-// allocated for it.
+// allocated for it, and no page of it is read until it is used.
 TEST_F(UtilTest, MapFileTakesAFileOfIntMaxBytes) {
     map_file(&buf, &size, sparse("largest", INT_MAX).c_str());
     ASSERT_EQ(size, INT_MAX);
+    const long page = sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident((static_cast<std::size_t>(size) + page - 1) / page);
+    ASSERT_EQ(mincore(buf, static_cast<std::size_t>(size), resident.data()), 0);
+    std::size_t read = 0;
+    for (unsigned char r : resident) read += r & 1;
+    EXPECT_EQ(read, 0u) << "pages read in by the mapping itself";
     EXPECT_EQ(static_cast<char *>(buf)[INT_MAX - 1], 0);
     EXPECT_EQ(munmap(buf, static_cast<std::size_t>(size)), 0);
 }

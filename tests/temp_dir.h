@@ -1,0 +1,25 @@
+// Where tests put their temporary files: under $TMPDIR, as the system's own
+// tools do, or /tmp when it is unset or empty.
+#ifndef CPCACHE_TESTS_TEMP_DIR_H
+#define CPCACHE_TESTS_TEMP_DIR_H
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+inline std::string temp_dir() {
+    const char *dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+// Makes a new directory "PARENT/NAME.XXXXXX" and returns its path, or ""
+// when it cannot be made.
+inline std::string make_temp_dir(const std::string &parent, const std::string &name) {
+    std::string path = parent + "/" + name + ".XXXXXX";
+    std::vector<char> buf(path.begin(), path.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) return "";
+    return buf.data();
+}
+
+#endif
