@@ -1,5 +1,8 @@
 // Fuzzes the hash map: a bounded sequence of inserts and searches decoded
-// from the input, on one map, checked against std::unordered_map.
+// from the input, checked against std::unordered_map. One map serves the
+// whole process, so that the time goes to inputs rather than to making and
+// zeroing 8 MiB for each: after an input, the slots it filled are emptied
+// again, and every 4096th input the whole map is checked to be empty.
 //
 // Each operation takes three bytes: an opcode and a 16-bit operand. Plain
 // keys are dense (the operand itself), which the multiplicative hash keeps
@@ -16,6 +19,7 @@
 namespace {
 
 constexpr std::size_t kMaxOps = 4096;
+constexpr int kFullCheckEvery = 4096;
 
 struct placed {
     void *value;
@@ -35,7 +39,8 @@ std::uint32_t chained_key(std::uint32_t size, std::uint32_t j) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    hm *m = hm_create(4096);
+    static hm *const m = hm_create(4096);
+    static int inputs = 0;
     check(m != nullptr);
     std::unordered_map<std::uint64_t, placed> model;
     for (std::size_t i = 0; i + 3 <= size && i / 3 < kMaxOps; i += 3) {
@@ -71,6 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(where.slot->key == key && where.slot->value == where.value);
     }
     check(m->count == 0);
-    hm_destroy(m);
+
+    for (const auto &[key, where] : model) *where.slot = hm_entry{0, nullptr};
+    for (const auto &[key, where] : model) {
+        check(hm_search(m, static_cast<std::uint32_t>(key)) == nullptr);
+    }
+    if (++inputs % kFullCheckEvery == 0) {
+        const hm_entry *slots = reinterpret_cast<const hm_entry *>(m + 1);
+        for (std::uint32_t i = 0; i < m->size; ++i)
+            check(slots[i].key == 0 && slots[i].value == nullptr);
+    }
     return 0;
 }

@@ -1,14 +1,16 @@
 // The built program, run as a user runs it: its whole output, its standard
 // error and its exit status.
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -46,33 +48,40 @@ struct output {
     bool closed = false;
 };
 
-// Runs the program with `args` and its standard output sent to `out`.
-run_result run(const std::vector<std::string> &args, output out = {}) {
+// Runs the program with `args`, its standard output sent to `out` and, when
+// `address_limit` is not 0, that limit on its address space (RLIMIT_AS).
+run_result run(const std::vector<std::string> &args, output out = {}, rlim_t address_limit = 0) {
     const bool own_out = out.path.empty() && out.fd < 0 && !out.closed;
     if (own_out) out.path = temp_path("out");
     const std::string err_path = temp_path("err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out.closed) {
-        posix_spawn_file_actions_addclose(&actions, 1);
-    } else if (out.fd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, out.fd, 1);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, out.path.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    }
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
     std::vector<char *> argv{const_cast<char *>(CPCACHE_BIN)};
     for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
 
     run_result r;
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, CPCACHE_BIN, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(rc, 0) << "cannot start " << CPCACHE_BIN;
-    if (rc != 0) return r;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    EXPECT_GE(pid, 0) << "fork: " << std::strerror(errno);
+    if (pid < 0) return r;
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec; 127 when one fails.
+        // Standard error first, so that a closed standard output stays closed.
+        const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err_fd < 0 || dup2(err_fd, 2) < 0) _exit(127);
+        if (err_fd != 2) close(err_fd);
+        if (out.closed) {
+            close(1);
+        } else {
+            const int out_fd =
+                out.fd >= 0 ? out.fd : open(out.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out_fd < 0 || dup2(out_fd, 1) < 0) _exit(127);
+            if (out_fd != 1) close(out_fd);
+        }
+        const rlimit limit{address_limit, address_limit};
+        if (address_limit != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        execve(CPCACHE_BIN, argv.data(), environ);
+        _exit(127);
+    }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
@@ -109,13 +118,9 @@ int hung_up_terminal() {
     return slave;
 }
 
-// On a hung-up terminal each line is written, and fails, as it is printed,
-// so nothing is left for the final close, which succeeds. The earlier
-// failure must still count, and with errno no longer telling its cause the
-// line gives none.
+// A full device and a closed standard output: the final close finds the
+// failure, with its cause in errno.
 TEST(Program, FailedWriteIsReportedAndExitsOne) {
-    const int terminal = hung_up_terminal();
-    ASSERT_GE(terminal, 0);
     struct row {
         const char *what;
         output out;
@@ -128,14 +133,55 @@ TEST(Program, FailedWriteIsReportedAndExitsOne) {
         {"closed standard output",
          {"", -1, true},
          "cpcache: cannot write standard output: Bad file descriptor\n"},
-        {"hung-up terminal", {"", terminal}, "cpcache: cannot write standard output\n"},
     };
     for (const row &r : rows) {
         const run_result got = run({}, r.out);
         EXPECT_EQ(got.status, 1) << r.what;
         EXPECT_EQ(got.err, r.err) << r.what;
     }
+}
+
+// On a hung-up terminal each line is written, and fails, as it is printed,
+// so nothing is left for the final close, which succeeds. The earlier
+// failure must still count, and with errno no longer telling its cause the
+// line gives none. Build chroots without devpts can make no terminal.
+TEST(Program, FailedWriteToAHungUpTerminalIsReportedWithoutACause) {
+    const int terminal = hung_up_terminal();
+    if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal can be made here";
+    const run_result got = run({}, {"", terminal});
     close(terminal);
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "cpcache: cannot write standard output\n");
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CPCACHE_ASAN 1
+#endif
+#endif
+
+// With too little address space for the 64 MiB index, every insert fails
+// and every get misses: the trace says so for each codepoint, in place of
+// the line of the record read back, and the program still exits 0.
+TEST(Program, WithoutRoomForTheIndexEveryInsertFails) {
+#ifdef CPCACHE_ASAN
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+    std::istringstream lines(slurp(CPCACHE_EXPECTED));
+    std::string expected;
+    int failed = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("got ", 0) == 0) {
+            line = "failed insert " + line.substr(4);
+            ++failed;
+        }
+        expected += line + "\n";
+    }
+    ASSERT_EQ(failed, 30);
+    const run_result r = run({}, {}, rlim_t{32} << 20);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
 }
 
 }  // namespace
