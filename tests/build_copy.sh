@@ -3,7 +3,7 @@
 #
 # The first six arguments: SOURCE_DIR CMAKE GENERATOR MAKE_PROGRAM C_COMPILER
 # CXX_COMPILER. Sets $src, $cmake, $cc, $cxx and $work (removed at exit),
-# and defines fail and configure.
+# and defines fail, configure, build and bounded.
 src=$1
 cmake=$2
 generator=$3
@@ -36,4 +36,11 @@ configure() {
 build() {
     "$cmake" --build "$work/$1" --target "$2" > "$work/$1.build.log" 2>&1 ||
         { cat "$work/$1.build.log"; fail "$1: building $2 failed"; }
+}
+
+# bounded COMMAND...: runs COMMAND (a function too) with the files it
+# writes limited to 2048 blocks, a MiB or two, so that a program that prints
+# without end fails instead of filling the disk.
+bounded() {
+    (ulimit -f 2048 && "$@")
 }

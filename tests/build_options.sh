@@ -33,7 +33,7 @@ configure bare -DCPCACHE_TESTS=ON -DCPCACHE_BENCHMARKS=ON \
     { cat "$work/bare.log"; fail "configure without GoogleTest and Google Benchmark failed"; }
 grep -q "cpcache: benchmarks left out: .*libbenchmark-dev" "$work/bare.log" ||
     { cat "$work/bare.log"; fail "no status line for the missing Google Benchmark"; }
-build bare run
+bounded build bare run
 grep -q '^got 178$' "$work/bare.build.log" || fail "the run target did not print the trace"
 if "$ctest" --test-dir "$work/bare" -R '^googletest$' --output-on-failure > "$work/bare.test.log" 2>&1; then
     fail "the tests pass without GoogleTest"

@@ -79,6 +79,14 @@ run_result run(const std::vector<std::string> &args, output out = {}, rlim_t add
         }
         const rlimit limit{address_limit, address_limit};
         if (address_limit != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        // A program that prints without end fails at 1 MiB of output instead
+        // of filling the disk, or after 10 s of processor time where its
+        // output takes everything.
+        const rlimit file_size{1 << 20, 1 << 20};
+        const rlimit cpu_time{10, 10};
+        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0 || setrlimit(RLIMIT_CPU, &cpu_time) != 0) {
+            _exit(127);
+        }
         execve(CPCACHE_BIN, argv.data(), environ);
         _exit(127);
     }

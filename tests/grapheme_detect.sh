@@ -74,7 +74,7 @@ expect() {
         system:no:yes | bundled:yes:no) ;;
         *) fail "$1: wants the $2 decoder, but bundled compiled: $compiled, libgrapheme linked: $linked" ;;
     esac
-    "$work/$1/cpcache" > "$work/$1.out" || fail "$1: cpcache failed"
+    bounded "$work/$1/cpcache" > "$work/$1.out" || fail "$1: cpcache failed"
     cmp -s "$work/$1.out" "$expected" || fail "$1: output differs"
 }
 
