@@ -38,9 +38,10 @@ build() {
         { cat "$work/$1.build.log"; fail "$1: building $2 failed"; }
 }
 
-# bounded COMMAND...: runs COMMAND (a function too) with the files it
-# writes limited to 2048 blocks, a MiB or two, so that a program that prints
-# without end fails instead of filling the disk.
+# bounded COMMAND...: runs COMMAND (a function too) with the files each of
+# its processes writes limited to 2048 blocks, a MiB or two, and its
+# processor time to 30 s, so that a program that prints or loops without end
+# fails soon instead of filling the disk or running into the test's timeout.
 bounded() {
-    (ulimit -f 2048 && "$@")
+    (ulimit -f 2048 && ulimit -t 30 && "$@")
 }

@@ -35,9 +35,9 @@ fail() {
 env -u DESTDIR "$cmake" --install "$build" --prefix "$prefix" > "$work/log" 2>&1 ||
     { cat "$work/log"; fail "install failed"; }
 [ -x "$prefix/bin/cpcache" ] || fail "no bin/cpcache"
-# Its output is limited to 2048 blocks, a MiB or two, so that a program that
-# prints without end fails instead of filling the disk.
-(ulimit -f 2048 && exec "$prefix/bin/cpcache") > "$work/out" || fail "installed cpcache exited with $?"
+# Its output is limited to 2048 blocks, a MiB or two, and its processor time
+# to 30 s, so that a program that prints or loops without end fails soon.
+(ulimit -f 2048 && ulimit -t 30 && exec "$prefix/bin/cpcache") > "$work/out" || fail "installed cpcache exited with $?"
 cmp "$work/out" "$expected" || fail "installed cpcache prints something else"
 page=$prefix/share/man/man1/cpcache.1
 [ -f "$page" ] || fail "no share/man/man1/cpcache.1"
