@@ -15,6 +15,8 @@ reps=${1:-10}
 [ "$reps" -ge 2 ] 2>/dev/null || { echo "bench/run.sh: REPETITIONS must be 2 or more" >&2; exit 2; }
 cmake --preset default > /dev/null
 cmake --build --preset default > /dev/null
+[ -x build/default/bench/bench_decode ] ||
+    { echo "bench/run.sh: no benchmarks were built: Google Benchmark (Debian's libbenchmark-dev) is missing" >&2; exit 1; }
 for b in decode cache hash; do
     build/default/bench/bench_$b --benchmark_repetitions="$reps" \
         --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
