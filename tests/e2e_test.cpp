@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "asan.h"
 #include "temp_dir.h"
 
 extern char **environ;
@@ -161,12 +162,6 @@ TEST(Program, FailedWriteToAHungUpTerminalIsReportedWithoutACause) {
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.err, "cpcache: cannot write standard output\n");
 }
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CPCACHE_ASAN 1
-#endif
-#endif
 
 // With too little address space for the 64 MiB index, every insert fails
 // and every get misses: the trace says so for each codepoint, in place of

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "address_limit.h"
+#include "asan.h"
 #include "cache.h"
 #include "escape.h"
 #include "fatal.h"
@@ -85,12 +86,6 @@ TEST(Refusal, FailedInitAfterAGoodOneLosesEveryKey) {
         cache_destroy();
     });
 }
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CPCACHE_ASAN 1
-#endif
-#endif
 
 // Under AddressSanitizer, the allocator's own warning about the refusal comes
 // before the program's line, except for a calloc whose byte count overflows.

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 inline std::string temp_dir() {
     const char *dir = std::getenv("TMPDIR");
@@ -16,10 +15,8 @@ inline std::string temp_dir() {
 // when it cannot be made.
 inline std::string make_temp_dir(const std::string &parent, const std::string &name) {
     std::string path = parent + "/" + name + ".XXXXXX";
-    std::vector<char> buf(path.begin(), path.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) return "";
-    return buf.data();
+    if (mkdtemp(path.data()) == nullptr) return "";
+    return path;
 }
 
 #endif

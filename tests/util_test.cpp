@@ -158,8 +158,8 @@ TEST_F(UtilDeathTest, UnusableFilesEndTheProcess) {
     }
     close(fds[0]);
     close(fds[1]);
-    if (!shm_dir.empty()) rmdir(shm_dir.c_str());
     if (shm_dir.empty()) GTEST_SKIP() << "no /dev/shm: the directory on tmpfs was left out";
+    rmdir(shm_dir.c_str());
 }
 
 TEST_F(UtilDeathTest, EmptyFileCannotBeMapped) {
@@ -234,12 +234,11 @@ std::string mapping_permissions(const void *p) {
     std::FILE *maps = std::fopen("/proc/self/maps", "r");
     if (maps == nullptr) return "";
     unsigned long start = 0;
-    unsigned long end = 0;
     char perms[5] = "";
     std::string found;
     char line[4096];
     while (found.empty() && std::fgets(line, sizeof line, maps) != nullptr) {
-        if (std::sscanf(line, "%lx-%lx %4s", &start, &end, perms) == 3 &&
+        if (std::sscanf(line, "%lx-%*x %4s", &start, perms) == 2 &&
             start == reinterpret_cast<std::uintptr_t>(p)) {
             found = perms;
         }

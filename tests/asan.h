@@ -1,0 +1,12 @@
+// Defines CPCACHE_ASAN when the test is built with AddressSanitizer, whose
+// allocator and shadow memory change what some tests can expect.
+#ifndef CPCACHE_TESTS_ASAN_H
+#define CPCACHE_TESTS_ASAN_H
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CPCACHE_ASAN 1
+#endif
+#endif
+
+#endif
