@@ -273,12 +273,15 @@ TEST_F(UtilTest, MapFileTakesAFileOfIntMaxBytes) {
 }
 
 // The running test program itself may be read but not opened for writing,
-// not even by root: both routines open their files for reading only.
+// by any user, root too: both routines open their files for reading only.
+// Its owner and root are refused because it is running (ETXTBSY), other
+// users for want of write permission (EACCES), and anyone on a read-only
+// file system (EROFS).
 TEST(Util, FileThatCannotBeOpenedForWritingLoads) {
     const char *self = "/proc/self/exe";
     const int fd = open(self, O_RDWR);
     ASSERT_EQ(fd, -1) << "a running program opened for writing";
-    ASSERT_EQ(errno, ETXTBSY);
+    ASSERT_TRUE(errno == ETXTBSY || errno == EACCES || errno == EROFS) << std::strerror(errno);
     struct stat st {};
     ASSERT_EQ(stat(self, &st), 0);
     void *map = nullptr;
