@@ -4,12 +4,14 @@
 # either way; and that changing it in a configured build folder, any way
 # round, takes effect.
 #
-# libgrapheme itself cannot be installed here, so the bundled decoder is
-# built as a stand-in: a shared libgrapheme.so.2 with a plain C header (no
-# C++ guards, as the real header has none) and a libgrapheme.pc, installed
-# in a temporary prefix.
+# The bundled decoder is built as a stand-in for libgrapheme: a shared
+# libgrapheme.so.2 with a plain C header (no C++ guards, as the real header
+# has none) and a libgrapheme.pc, installed in a scratch prefix. pkg-config
+# looks there and nowhere else, so a libgrapheme that the system has
+# installed is neither found nor taken for the stand-in.
 #
-# usage: grapheme_detect.sh SOURCE_DIR CMAKE GENERATOR MAKE_PROGRAM CC CXX EXPECTED_OUTPUT
+# usage: grapheme_detect.sh SCRATCH_DIR SOURCE_DIR CMAKE GENERATOR MULTI_CONFIG MAKE_PROGRAM CC CXX
+#            EXPECTED_OUTPUT
 set -eu
 . "$(dirname "$0")/build_copy.sh"
 expected=$1
@@ -36,8 +38,10 @@ ln -s libgrapheme.so.2 "$prefix/lib/libgrapheme.so"
 nm -D --defined-only "$prefix/lib/libgrapheme.so.2.0" | grep -q ' T grapheme_decode_utf8$' ||
     fail "stand-in library does not export grapheme_decode_utf8 with C linkage"
 
+# A space or a backslash in the prefix is escaped, as pkg-config reads them.
+pc_prefix=$(printf '%s\n' "$prefix" | sed 's/[\\ ]/\\&/g')
 cat > "$prefix/lib/pkgconfig/libgrapheme.pc" <<PC
-prefix=$prefix
+prefix=$pc_prefix
 libdir=\${prefix}/lib
 includedir=\${prefix}/include
 
@@ -47,7 +51,10 @@ Version: 2.0.1
 Libs: -L\${libdir} -lgrapheme
 Cflags: -I\${includedir}
 PC
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+# PKG_CONFIG_LIBDIR replaces pkg-config's default path; PKG_CONFIG_PATH, and
+# CMAKE_PREFIX_PATH that CMake adds to it, would only come before it.
+export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
+unset PKG_CONFIG_PATH CMAKE_PREFIX_PATH
 
 # decoder DIR CHOICE: configures DIR with CPCACHE_GRAPHEME=CHOICE.
 decoder() {
@@ -69,12 +76,12 @@ expect() {
     compiled=no
     grep -q 'src/compat' "$work/$1/compile_commands.json" && compiled=yes
     linked=no
-    readelf -d "$work/$1/cpcache" | grep -q 'NEEDED.*\[libgrapheme\.so\.2\]' && linked=yes
+    readelf -d "$(program "$1" cpcache)" | grep -q 'NEEDED.*\[libgrapheme\.so\.2\]' && linked=yes
     case "$2:$compiled:$linked" in
         system:no:yes | bundled:yes:no) ;;
         *) fail "$1: wants the $2 decoder, but bundled compiled: $compiled, libgrapheme linked: $linked" ;;
     esac
-    bounded "$work/$1/cpcache" > "$work/$1.out" || fail "$1: cpcache failed"
+    bounded "$(program "$1" cpcache)" > "$work/$1.out" || fail "$1: cpcache failed"
     cmp -s "$work/$1.out" "$expected" || fail "$1: output differs"
 }
 

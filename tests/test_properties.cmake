@@ -1,8 +1,13 @@
 # Checks how the build declares its tests: each has a timeout of its own, of
 # at most ten minutes, and each entry of its environment sets a variable.
 #
-# usage: cmake -DCTEST=CTEST_COMMAND -DBUILD_DIR=DIR -P test_properties.cmake
-execute_process(COMMAND ${CTEST} --test-dir ${BUILD_DIR} --show-only=json-v1
+# usage: cmake -DCTEST=CTEST_COMMAND -DBUILD_DIR=DIR -DCONFIG=CONFIGURATION -P test_properties.cmake
+# CONFIG is empty in a single-configuration build without a build type.
+set(config_args "")
+if(CONFIG)
+    set(config_args -C ${CONFIG})
+endif()
+execute_process(COMMAND ${CTEST} --test-dir ${BUILD_DIR} ${config_args} --show-only=json-v1
     OUTPUT_VARIABLE json RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "ctest --show-only failed: ${rc}")
