@@ -49,15 +49,51 @@ struct output {
     bool closed = false;
 };
 
+// The file `name` in the first directory of $PATH that has it, or "".
+std::string find_in_path(const char *name) {
+    const char *path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string file = (dir.empty() ? "." : dir) + "/" + name;
+        if (access(file.c_str(), X_OK) == 0) return file;
+    }
+    return "";
+}
+
+// The environment the program runs in: ours. A g++ AddressSanitizer runtime
+// is a shared library that refuses to start after a library preloaded
+// before it, as stdbuf preloads one; it is told not to check.
+std::vector<std::string> program_environment() {
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+#ifdef CPCACHE_ASAN
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+    std::erase_if(env, [](const std::string &e) { return e.rfind("ASAN_OPTIONS=", 0) == 0; });
+    env.push_back("ASAN_OPTIONS=" + options);
+#endif
+    return env;
+}
+
 // Runs the program with `args`, its standard output sent to `out` and, when
 // `address_limit` is not 0, that limit on its address space (RLIMIT_AS).
-run_result run(const std::vector<std::string> &args, output out = {}, rlim_t address_limit = 0) {
+// A `wrapper` command, when given, runs the program in its place: its first
+// word is the path of the command, the program and `args` come after it.
+run_result run(const std::vector<std::string> &args, output out = {}, rlim_t address_limit = 0,
+               const std::vector<std::string> &wrapper = {}) {
     const bool own_out = out.path.empty() && out.fd < 0 && !out.closed;
     if (own_out) out.path = temp_path("out");
     const std::string err_path = temp_path("err");
-    std::vector<char *> argv{const_cast<char *>(CPCACHE_BIN)};
+    std::vector<char *> argv;
+    for (const std::string &w : wrapper) argv.push_back(const_cast<char *>(w.c_str()));
+    argv.push_back(const_cast<char *>(CPCACHE_BIN));
     for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> env_strings = program_environment();
+    std::vector<char *> env;
+    for (std::string &e : env_strings) env.push_back(e.data());
+    env.push_back(nullptr);
 
     run_result r;
     std::fflush(nullptr);
@@ -88,7 +124,7 @@ run_result run(const std::vector<std::string> &args, output out = {}, rlim_t add
         if (setrlimit(RLIMIT_FSIZE, &file_size) != 0 || setrlimit(RLIMIT_CPU, &cpu_time) != 0) {
             _exit(127);
         }
-        execve(CPCACHE_BIN, argv.data(), environ);
+        execve(argv[0], argv.data(), env.data());
         _exit(127);
     }
     int wstatus = 0;
@@ -128,32 +164,43 @@ int hung_up_terminal() {
 }
 
 // A full device and a closed standard output: the final close finds the
-// failure, with its cause in errno.
+// failure, with its cause in errno. A line-buffered standard output (stdbuf
+// makes it so, as a terminal would) writes, and fails, as each line is
+// printed, so nothing is left for the final close, which succeeds: the
+// earlier failure must still count, and with errno no longer telling its
+// cause the line gives none.
 TEST(Program, FailedWriteIsReportedAndExitsOne) {
+    const std::string stdbuf = find_in_path("stdbuf");
+    ASSERT_NE(stdbuf, "") << "no stdbuf (coreutils) on PATH";
     struct row {
         const char *what;
         output out;
+        std::vector<std::string> wrapper;
         const char *err;
     };
     const row rows[] = {
         {"full device",
          {"/dev/full"},
+         {},
          "cpcache: cannot write standard output: No space left on device\n"},
         {"closed standard output",
          {"", -1, true},
+         {},
          "cpcache: cannot write standard output: Bad file descriptor\n"},
+        {"full device, line-buffered",
+         {"/dev/full"},
+         {stdbuf, "-oL"},
+         "cpcache: cannot write standard output\n"},
     };
     for (const row &r : rows) {
-        const run_result got = run({}, r.out);
+        const run_result got = run({}, r.out, 0, r.wrapper);
         EXPECT_EQ(got.status, 1) << r.what;
         EXPECT_EQ(got.err, r.err) << r.what;
     }
 }
 
-// On a hung-up terminal each line is written, and fails, as it is printed,
-// so nothing is left for the final close, which succeeds. The earlier
-// failure must still count, and with errno no longer telling its cause the
-// line gives none. Build chroots without devpts can make no terminal.
+// A hung-up terminal fails each line as the line-buffered full device does,
+// with EIO. Build chroots without devpts can make no terminal.
 TEST(Program, FailedWriteToAHungUpTerminalIsReportedWithoutACause) {
     const int terminal = hung_up_terminal();
     if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal can be made here";
