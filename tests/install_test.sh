@@ -32,7 +32,6 @@ trap restore EXIT
 env -u DESTDIR "$cmake" --install "$build" ${config:+--config "$config"} --prefix "$prefix" \
     > "$work/log" 2>&1 || { cat "$work/log"; fail "install failed"; }
 [ -e "$prefix/bin/cpcache" ] || fail "no bin/cpcache"
-[ -x "$prefix/bin/cpcache" ] || fail "bin/cpcache is not executable"
 bounded "$prefix/bin/cpcache" > "$work/out" || fail "installed cpcache exited with $?"
 cmp "$work/out" "$expected" || fail "installed cpcache prints something else"
 page=$prefix/share/man/man1/cpcache.1
