@@ -13,7 +13,8 @@ reps=${1:-10}
 [ $# -gt 0 ] && shift
 # Google Benchmark reports a median only over two or more repetitions.
 [ "$reps" -ge 2 ] 2>/dev/null || { echo "bench/run.sh: REPETITIONS must be 2 or more" >&2; exit 2; }
-cmake --preset default > /dev/null
+# The benchmarks are built even where the folder was configured without them.
+cmake --preset default -DCPCACHE_BENCHMARKS=ON > /dev/null
 cmake --build --preset default > /dev/null
 [ -x build/default/bench/bench_decode ] ||
     { echo "bench/run.sh: no benchmarks were built: Google Benchmark (Debian's libbenchmark-dev) is missing" >&2; exit 1; }

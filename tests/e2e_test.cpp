@@ -54,7 +54,7 @@ std::string find_in_path(const char *name) {
     const char *path = std::getenv("PATH");
     std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
     for (std::string dir; std::getline(dirs, dir, ':');) {
-        const std::string file = (dir.empty() ? "." : dir) + "/" + name;
+        std::string file = (dir.empty() ? "." : dir) + "/" + name;
         if (access(file.c_str(), X_OK) == 0) return file;
     }
     return "";
@@ -76,6 +76,15 @@ std::vector<std::string> program_environment() {
     return env;
 }
 
+// The null-terminated array of pointers to `words`, as execve takes it.
+std::vector<char *> c_array(std::vector<std::string> &words) {
+    std::vector<char *> array;
+    array.reserve(words.size() + 1);
+    for (std::string &w : words) array.push_back(w.data());
+    array.push_back(nullptr);
+    return array;
+}
+
 // Runs the program with `args`, its standard output sent to `out` and, when
 // `address_limit` is not 0, that limit on its address space (RLIMIT_AS).
 // A `wrapper` command, when given, runs the program in its place: its first
@@ -85,15 +94,12 @@ run_result run(const std::vector<std::string> &args, output out = {}, rlim_t add
     const bool own_out = out.path.empty() && out.fd < 0 && !out.closed;
     if (own_out) out.path = temp_path("out");
     const std::string err_path = temp_path("err");
-    std::vector<char *> argv;
-    for (const std::string &w : wrapper) argv.push_back(const_cast<char *>(w.c_str()));
-    argv.push_back(const_cast<char *>(CPCACHE_BIN));
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<std::string> words = wrapper;
+    words.emplace_back(CPCACHE_BIN);
+    words.insert(words.end(), args.begin(), args.end());
+    const std::vector<char *> argv = c_array(words);
     std::vector<std::string> env_strings = program_environment();
-    std::vector<char *> env;
-    for (std::string &e : env_strings) env.push_back(e.data());
-    env.push_back(nullptr);
+    const std::vector<char *> env = c_array(env_strings);
 
     run_result r;
     std::fflush(nullptr);
