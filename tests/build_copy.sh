@@ -1,6 +1,8 @@
 # shellcheck shell=sh
 # Sourced by the tests that configure and build the project in a scratch
-# directory with the tools of the build that runs them.
+# directory with the tools of the build that runs them, and by the install
+# test, which takes the same arguments for its scratch prefix, fail and
+# bounded.
 #
 # The first eight arguments: SCRATCH_DIR SOURCE_DIR CMAKE GENERATOR
 # MULTI_CONFIG MAKE_PROGRAM C_COMPILER CXX_COMPILER. MULTI_CONFIG is 1 for a
