@@ -4,7 +4,8 @@
 #
 # Repetitions of all cases of a program run in random order, so that a slow
 # spell of a shared machine falls on both sides of a ratio alike. Extra
-# arguments go to each benchmark program.
+# arguments go to each benchmark program. A program that fails, or
+# crashes, stops the run, which names it and exits 1.
 #
 # usage: bench/run.sh [REPETITIONS] [benchmark options...]   (2 or more; default 10)
 set -eu
@@ -18,11 +19,18 @@ cmake --preset default -DCPCACHE_BENCHMARKS=ON > /dev/null
 cmake --build --preset default > /dev/null
 [ -x build/default/bench/bench_decode ] ||
     { echo "bench/run.sh: no benchmarks were built: Google Benchmark (Debian's libbenchmark-dev) is missing" >&2; exit 1; }
+# Each program's results, and its messages, go to files of their own; a
+# program that fails, or crashes, stops the run with its messages and name.
+out=$(mktemp -d "${TMPDIR:-/tmp}/cpcache-bench.XXXXXX")
+trap 'rm -rf "$out"' EXIT
 for b in decode cache hash; do
     build/default/bench/bench_$b --benchmark_repetitions="$reps" \
         --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
-        --benchmark_report_aggregates_only=true --benchmark_format=csv "$@" 2>/dev/null
-done | awk -F, '
+        --benchmark_report_aggregates_only=true --benchmark_format=csv "$@" \
+        > "$out/$b.csv" 2> "$out/$b.err" ||
+        { status=$?; cat "$out/$b.err" >&2; echo "bench/run.sh: bench_$b failed (status $status)" >&2; exit 1; }
+done
+cat "$out/decode.csv" "$out/cache.csv" "$out/hash.csv" | awk -F, '
     # name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,...
     $1 ~ /_median"$/ {
         name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)

@@ -24,11 +24,15 @@ constexpr char kText[] =
     "aas"
     "\xc2\xb3\xc2\xb3\xc2\xb2";
 
-// Flushes and closes standard output; false when any write to it failed.
+// Flushes and closes standard output; false when any write to it failed,
+// with errno the cause when the close itself failed, or 0 when only an
+// earlier write did: a close that succeeds leaves errno meaningless, and the
+// earlier failure's cause is no longer known.
 bool close_stdout() {
     const bool earlier = std::ferror(stdout) != 0;
-    errno = 0;
-    return std::fclose(stdout) == 0 && !earlier;
+    const bool closed = std::fclose(stdout) == 0;
+    if (closed) errno = 0;
+    return closed && !earlier;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "util.h"
 
 #include <err.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,23 +25,29 @@ namespace {
     err(1, "%s", message);
 }
 
-// Opens `path` for reading and returns the stream and its length, which
-// must fit the callers' int. Directories are refused: fopen accepts them and
-// their end offset is meaningless.
+// Opens `path` for reading and returns the stream, at the file's first byte,
+// and the file's length, which must fit the callers' int. The open does not
+// wait: a FIFO that no process has open for writing would otherwise block it
+// forever. A FIFO is then refused at the seek, as a pipe is. O_NONBLOCK stays
+// set, which changes nothing for the files that get past the seek.
+// Directories are refused: they open, and their end offset is meaningless.
 std::FILE *open_sized(const char *path, int *size) {
-    std::FILE *f = std::fopen(path, "r");
+    const int fd = open(path, O_RDONLY | O_NONBLOCK);
+    std::FILE *f = fd == -1 ? nullptr : fdopen(fd, "r");
     if (f == nullptr) err(1, "Cannot open file %s", path);
-    struct stat st {};
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    struct stat st = {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         err(1, "Cannot open file %s", path);
     }
-    const off_t end = lseek(fileno(f), 0, SEEK_END);
+    const off_t end = lseek(fd, 0, SEEK_END);
     if (end == -1) err(1, "lseek() failed");
     if (end > INT_MAX) {
         errno = EFBIG;
         err(1, "File %s too large", path);
     }
+    // The stream has not been used yet: it reads from where the descriptor is.
+    if (lseek(fd, 0, SEEK_SET) != 0) err(1, "lseek() failed");
     *size = static_cast<int>(end);
     return f;
 }
@@ -83,7 +90,6 @@ void dump_file(const char *path, void **buf, int *size) {
     if (size == nullptr) invalid("Nowhere to store buffer size");
     std::FILE *f = open_sized(path, size);
     *buf = emalloc(static_cast<std::size_t>(*size));
-    std::rewind(f);
     const std::size_t got = std::fread(*buf, 1, static_cast<std::size_t>(*size), f);
     if (std::ferror(f)) err(1, "Error reading file %s", path);
     *size = static_cast<int>(got);

@@ -24,15 +24,16 @@ void efree(void *p);
 // Maps the whole file at `path` read-only and private; stores the address in
 // `*map` and the length in `*size`. The caller unmaps it with munmap(*map,
 // *size). Fatal for a null argument, a path that cannot be opened or is a
-// directory, an unseekable file, a file of 2 GiB or more, and an empty file
-// (a zero-length mapping is refused).
+// directory, an unseekable file (a pipe or a FIFO, which is never waited
+// for), a file of 2 GiB or more, and an empty file (a zero-length mapping is
+// refused).
 void map_file(void **map, int *size, const char *path);
 
 // Reads the whole file at `path` into a new buffer from emalloc; stores it in
 // `*buf` and the number of bytes read in `*size`. The caller releases it with
 // efree. No terminator is added; a short read is no failure. Fatal for a null
 // argument, a path that cannot be opened or is a directory, an unseekable
-// file, a file of 2 GiB or more and a read error.
+// file (as for map_file), a file of 2 GiB or more and a read error.
 void dump_file(const char *path, void **buf, int *size);
 
 // Prints the eight binary digits of `b` on standard output, most significant

@@ -49,33 +49,6 @@ struct output {
     bool closed = false;
 };
 
-// The file `name` in the first directory of $PATH that has it, or "".
-std::string find_in_path(const char *name) {
-    const char *path = std::getenv("PATH");
-    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        std::string file = (dir.empty() ? "." : dir) + "/" + name;
-        if (access(file.c_str(), X_OK) == 0) return file;
-    }
-    return "";
-}
-
-// The environment the program runs in: ours. A g++ AddressSanitizer runtime
-// is a shared library that refuses to start after a library preloaded
-// before it, as stdbuf preloads one; it is told not to check.
-std::vector<std::string> program_environment() {
-    std::vector<std::string> env;
-    for (char **e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-#ifdef CPCACHE_ASAN
-    const char *asan = std::getenv("ASAN_OPTIONS");
-    const std::string options =
-        std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
-    std::erase_if(env, [](const std::string &e) { return e.rfind("ASAN_OPTIONS=", 0) == 0; });
-    env.push_back("ASAN_OPTIONS=" + options);
-#endif
-    return env;
-}
-
 // The null-terminated array of pointers to `words`, as execve takes it.
 std::vector<char *> c_array(std::vector<std::string> &words) {
     std::vector<char *> array;
@@ -85,21 +58,17 @@ std::vector<char *> c_array(std::vector<std::string> &words) {
     return array;
 }
 
-// Runs the program with `args`, its standard output sent to `out` and, when
-// `address_limit` is not 0, that limit on its address space (RLIMIT_AS).
-// A `wrapper` command, when given, runs the program in its place: its first
-// word is the path of the command, the program and `args` come after it.
+// Runs `program` (the program itself unless said otherwise) with `args`,
+// its standard output sent to `out` and, when `address_limit` is not 0, that
+// limit on its address space (RLIMIT_AS).
 run_result run(const std::vector<std::string> &args, output out = {}, rlim_t address_limit = 0,
-               const std::vector<std::string> &wrapper = {}) {
+               const char *program = CPCACHE_BIN) {
     const bool own_out = out.path.empty() && out.fd < 0 && !out.closed;
     if (own_out) out.path = temp_path("out");
     const std::string err_path = temp_path("err");
-    std::vector<std::string> words = wrapper;
-    words.emplace_back(CPCACHE_BIN);
+    std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     const std::vector<char *> argv = c_array(words);
-    std::vector<std::string> env_strings = program_environment();
-    const std::vector<char *> env = c_array(env_strings);
 
     run_result r;
     std::fflush(nullptr);
@@ -130,7 +99,7 @@ run_result run(const std::vector<std::string> &args, output out = {}, rlim_t add
         if (setrlimit(RLIMIT_FSIZE, &file_size) != 0 || setrlimit(RLIMIT_CPU, &cpu_time) != 0) {
             _exit(127);
         }
-        execve(argv[0], argv.data(), env.data());
+        execve(argv[0], argv.data(), environ);
         _exit(127);
     }
     int wstatus = 0;
@@ -170,50 +139,56 @@ int hung_up_terminal() {
 }
 
 // A full device and a closed standard output: the final close finds the
-// failure, with its cause in errno. A line-buffered standard output (stdbuf
-// makes it so, as a terminal would) writes, and fails, as each line is
-// printed, so nothing is left for the final close, which succeeds: the
-// earlier failure must still count, and with errno no longer telling its
-// cause the line gives none.
+// failure, with its cause in errno. A line-buffered standard output, as a
+// terminal makes it, writes, and fails, as each line is printed, so nothing
+// is left for the final close, which succeeds: the earlier failure must
+// still count, and with errno no longer telling its cause the line gives
+// none. The copy of the program built with a line-buffered standard output
+// shows that on any host, with no terminal.
 TEST(Program, FailedWriteIsReportedAndExitsOne) {
-    const std::string stdbuf = find_in_path("stdbuf");
-    ASSERT_NE(stdbuf, "") << "no stdbuf (coreutils) on PATH";
     struct row {
         const char *what;
         output out;
-        std::vector<std::string> wrapper;
-        const char *err;
+        const char *program;
+        std::string err;
     };
+    const std::string line = ": cannot write standard output";
     const row rows[] = {
         {"full device",
          {"/dev/full"},
-         {},
-         "cpcache: cannot write standard output: No space left on device\n"},
+         CPCACHE_BIN,
+         "cpcache" + line + ": " + std::strerror(ENOSPC) + "\n"},
         {"closed standard output",
          {"", -1, true},
-         {},
-         "cpcache: cannot write standard output: Bad file descriptor\n"},
+         CPCACHE_BIN,
+         "cpcache" + line + ": " + std::strerror(EBADF) + "\n"},
         {"full device, line-buffered",
          {"/dev/full"},
-         {stdbuf, "-oL"},
-         "cpcache: cannot write standard output\n"},
+         CPCACHE_LINE_BUFFERED_BIN,
+         "cpcache_line_buffered" + line + "\n"},
     };
     for (const row &r : rows) {
-        const run_result got = run({}, r.out, 0, r.wrapper);
+        const run_result got = run({}, r.out, 0, r.program);
         EXPECT_EQ(got.status, 1) << r.what;
         EXPECT_EQ(got.err, r.err) << r.what;
     }
 }
 
-// A hung-up terminal fails each line as the line-buffered full device does,
-// with EIO. Build chroots without devpts can make no terminal.
-TEST(Program, FailedWriteToAHungUpTerminalIsReportedWithoutACause) {
+// A hung-up terminal fails every write with EIO. Where the C library makes
+// a terminal's stream line-buffered, each line fails as it is printed, as
+// on the line-buffered full device, and the line gives no cause; where it
+// asks the terminal first (musl asks for its window size, which fails too),
+// the stream is fully buffered and the final close fails with EIO. Build
+// chroots without devpts can make no terminal.
+TEST(Program, FailedWriteToAHungUpTerminalIsReported) {
     const int terminal = hung_up_terminal();
     if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal can be made here";
     const run_result got = run({}, {"", terminal});
     close(terminal);
     EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.err, "cpcache: cannot write standard output\n");
+    const std::string line = "cpcache: cannot write standard output";
+    EXPECT_TRUE(got.err == line + "\n" || got.err == line + ": " + std::strerror(EIO) + "\n")
+        << got.err;
 }
 
 // With too little address space for the 64 MiB index, every insert fails

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Checks that the build finds an installed libgrapheme through pkg-config,
 # links it and leaves out the bundled decoder; that the choice can be forced
-# either way; and that changing it in a configured build folder, any way
-# round, takes effect.
+# either way; that changing it in a configured build folder, any way round,
+# takes effect; and that such a folder follows the library when it goes away
+# and when it comes back. Without pkg-config, through which the library is
+# found, only the bundled decoder is checked, and the test is skipped.
 #
 # The bundled decoder is built as a stand-in for libgrapheme: a shared
 # libgrapheme.so.2 with a plain C header (no C++ guards, as the real header
@@ -38,8 +40,9 @@ ln -s libgrapheme.so.2 "$prefix/lib/libgrapheme.so"
 nm -D --defined-only "$prefix/lib/libgrapheme.so.2.0" | grep -q ' T grapheme_decode_utf8$' ||
     fail "stand-in library does not export grapheme_decode_utf8 with C linkage"
 
-# A space or a backslash in the prefix is escaped, as pkg-config reads them.
-pc_prefix=$(printf '%s\n' "$prefix" | sed 's/[\\ ]/\\&/g')
+# A space, a backslash or a quote in the prefix is escaped, as pkg-config
+# reads them.
+pc_prefix=$(printf '%s\n' "$prefix" | sed "s/[\\\\ '\"]/\\\\&/g")
 cat > "$prefix/lib/pkgconfig/libgrapheme.pc" <<PC
 prefix=$pc_prefix
 libdir=\${prefix}/lib
@@ -85,29 +88,41 @@ expect() {
     cmp -s "$work/$1.out" "$expected" || fail "$1: output differs"
 }
 
+# Without pkg-config an installed library cannot be found: auto takes the
+# bundled decoder and says why, and the rest is not checked.
+decoder auto auto
+if grep -q "pkg-config, through which libgrapheme is found, is not installed" "$work/auto.log"; then
+    expect auto bundled
+    echo "grapheme_detect: skipped: pkg-config is not installed; the detection of an installed" \
+        "libgrapheme needs it"
+    exit 77
+fi
+
 # auto and system both take the installed library.
-for choice in auto system; do
-    decoder "$choice" "$choice"
-    expect "$choice" system
-done
+expect auto system
+decoder system system
+expect system system
 
 # bundled ignores the installed library.
 decoder bundled bundled
 expect bundled bundled
 
 # One folder switched every way round, each time without starting afresh.
-for step in bundled:bundled system:system bundled:bundled auto:system bundled:bundled auto:system; do
+for step in bundled:bundled system:system bundled:bundled auto:system; do
     decoder auto "${step%:*}"
     expect auto "${step#*:}"
 done
 
-# system without the library is an error at configure time; auto then falls
-# back to the bundled decoder in that same folder.
-rm "$prefix/lib/pkgconfig/libgrapheme.pc"
-if configure missing -DCPCACHE_GRAPHEME=system; then
+# The library goes away, and comes back: each configure of a folder looks
+# again. system without it is an error at configure time.
+mv "$prefix" "$prefix.away"
+decoder auto auto
+expect auto bundled
+if configure system -DCPCACHE_GRAPHEME=system; then
     fail "system: configure succeeded without libgrapheme"
 fi
-grep -q "finds no libgrapheme" "$work/missing.log" || fail "system: no clear message when missing"
-decoder missing auto
-expect missing bundled
+grep -q "finds no libgrapheme" "$work/system.log" || fail "system: no clear message when missing"
+mv "$prefix.away" "$prefix"
+decoder auto auto
+expect auto system
 echo "grapheme_detect: ok"

@@ -1,8 +1,12 @@
 #!/bin/sh
 # Installs the build into a scratch prefix, then checks that the installed
-# program prints the whole trace and that the manual page is in place. The
-# build folder's install manifest, which lists what a real install put
-# where, is left as it was.
+# program prints the whole trace and that the manual page is in place.
+#
+# The build folder's install_manifest.txt lists what a real install put
+# where, for an uninstall to read; an install writes it, so the test
+# installs the component that holds every file instead, whose manifest has
+# a name of its own. The folder's manifest is never written, however many
+# runs of the test overlap, and the test checks that it is as it was.
 #
 # usage: install_test.sh SCRATCH_DIR SOURCE_DIR CMAKE GENERATOR MULTI_CONFIG MAKE_PROGRAM CC CXX
 #            BUILD_DIR CONFIG EXPECTED_OUTPUT
@@ -14,23 +18,18 @@ expected=$3
 
 prefix=$work/prefix
 manifest=$build/install_manifest.txt
-if [ -e "$manifest" ]; then
-    cp -p "$manifest" "$work/manifest"
-fi
-restore() {
-    if [ -e "$work/manifest" ]; then
-        cp -p "$work/manifest" "$manifest"
-    else
-        rm -f "$manifest"
-    fi
-    rm -rf "$work"
+state() {
+    if [ -e "$manifest" ]; then cksum < "$manifest"; else echo absent; fi
 }
-trap restore EXIT
+before=$(state)
+component_manifest=$build/install_manifest_Unspecified.txt
+[ -e "$component_manifest" ] || trap 'rm -f "$component_manifest"; rm -rf "$work"' EXIT
 
 # An exported DESTDIR would put the files under it instead of the prefix.
 # CONFIG is empty in a single-configuration build without a build type.
-env -u DESTDIR "$cmake" --install "$build" ${config:+--config "$config"} --prefix "$prefix" \
-    > "$work/log" 2>&1 || { cat "$work/log"; fail "install failed"; }
+env -u DESTDIR "$cmake" --install "$build" ${config:+--config "$config"} --component Unspecified \
+    --prefix "$prefix" > "$work/log" 2>&1 || { cat "$work/log"; fail "install failed"; }
+[ "$(state)" = "$before" ] || fail "the install changed $manifest"
 [ -e "$prefix/bin/cpcache" ] || fail "no bin/cpcache"
 bounded "$prefix/bin/cpcache" > "$work/out" || fail "installed cpcache exited with $?"
 cmp "$work/out" "$expected" || fail "installed cpcache prints something else"

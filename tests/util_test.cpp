@@ -1,10 +1,12 @@
 // The utility routines: every fatal path, with its exact line on standard
 // error and exit status 1, and the results of the calls that succeed.
 //
-// The test program is linked with fread and fclose wrapped (see
-// CMakeLists.txt), so that a test can make the next read fail for real (the
-// descriptor is swapped for a directory's), shrink the file just before it
-// is read, or make the next close fail (the descriptor is closed first).
+// The test program is linked with lseek, fread and fclose wrapped (see
+// CMakeLists.txt), so that a test can make the seek back to the first byte
+// fail, make the next read fail for real (the descriptor is swapped for a
+// directory's), shrink the file just before it is read, or make the next
+// close fail (the descriptor is closed first); the close also notes the
+// access mode the stream's descriptor was opened with.
 // It is also linked with the allocation watch, to see the blocks the
 // allocation routines take and give back.
 #include "util.h"
@@ -31,14 +33,29 @@
 
 namespace {
 
-enum class sabotage { none, read_error, short_read, close_error };
+enum class sabotage { none, seek_back_error, read_error, short_read, close_error };
 sabotage next_call = sabotage::none;
+int closed_access_mode = -1;  // O_RDONLY, O_WRONLY or O_RDWR
 
 }  // namespace
 
 extern "C" {
+off_t __real_lseek(int fd, off_t offset, int whence);
 std::size_t __real_fread(void *ptr, std::size_t size, std::size_t n, std::FILE *f);
 int __real_fclose(std::FILE *f);
+
+off_t __wrap_lseek(int fd, off_t offset, int whence) {
+    if (next_call == sabotage::seek_back_error && whence == SEEK_SET) {
+        next_call = sabotage::none;
+        errno = EIO;
+        return -1;
+    }
+    return __real_lseek(fd, offset, whence);
+}
+
+// The name that lseek has where the headers ask for 64-bit offsets
+// (_FILE_OFFSET_BITS=64); off_t is 64 bits wide either way.
+off_t __wrap_lseek64(int fd, off_t offset, int whence) { return __wrap_lseek(fd, offset, whence); }
 
 std::size_t __wrap_fread(void *ptr, std::size_t size, std::size_t n, std::FILE *f) {
     if (next_call == sabotage::read_error) {
@@ -56,6 +73,8 @@ std::size_t __wrap_fread(void *ptr, std::size_t size, std::size_t n, std::FILE *
 }
 
 int __wrap_fclose(std::FILE *f) {
+    const int flags = fcntl(fileno(f), F_GETFL);
+    closed_access_mode = flags == -1 ? -1 : flags & O_ACCMODE;
     if (next_call == sabotage::close_error) {
         close(fileno(f));
         next_call = sabotage::none;
@@ -126,10 +145,19 @@ TEST_F(UtilDeathTest, NullArgumentsAreCheckedInOrder) {
                 fatal("Nowhere to store buffer size", EINVAL));
 }
 
-// Files both routines refuse, with the same line from each.
+// Files both routines refuse, with the same line from each, at once: a
+// routine still waiting after ten seconds is ended by SIGALRM. A FIFO is
+// refused whether or not a process has it open for writing.
 TEST_F(UtilDeathTest, UnusableFilesEndTheProcess) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
+    const std::string fifo = dir + "/fifo";
+    const std::string fifo_with_writer = dir + "/fifo-with-writer";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(fifo_with_writer.c_str(), 0600), 0);
+    // Opened for reading and writing, which does not wait for a reader.
+    const int writer = open(fifo_with_writer.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
     struct row {
         std::string path;
         std::string message;
@@ -142,6 +170,8 @@ TEST_F(UtilDeathTest, UnusableFilesEndTheProcess) {
         {missing, "Cannot open file " + missing, ENOENT},
         {dir, "Cannot open file " + dir, EISDIR},
         {"/proc/self/fd/" + std::to_string(fds[0]), "lseek() failed", ESPIPE},
+        {fifo, "lseek() failed", ESPIPE},
+        {fifo_with_writer, "lseek() failed", ESPIPE},
         {two_gib, "File " + two_gib + " too large", EFBIG},
         {huge, "File " + huge + " too large", EFBIG},
     };
@@ -149,15 +179,24 @@ TEST_F(UtilDeathTest, UnusableFilesEndTheProcess) {
     const std::string shm_dir = make_temp_dir("/dev/shm", "cpcache-util");
     if (!shm_dir.empty()) rows.push_back({shm_dir, "Cannot open file " + shm_dir, EISDIR});
     for (const row &r : rows) {
-        EXPECT_EXIT(dump_file(r.path.c_str(), &buf, &size), testing::ExitedWithCode(1),
-                    fatal(r.message, r.errnum))
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                dump_file(r.path.c_str(), &buf, &size);
+            },
+            testing::ExitedWithCode(1), fatal(r.message, r.errnum))
             << r.path;
-        EXPECT_EXIT(map_file(&buf, &size, r.path.c_str()), testing::ExitedWithCode(1),
-                    fatal(r.message, r.errnum))
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                map_file(&buf, &size, r.path.c_str());
+            },
+            testing::ExitedWithCode(1), fatal(r.message, r.errnum))
             << r.path;
     }
     close(fds[0]);
     close(fds[1]);
+    close(writer);
     if (shm_dir.empty()) GTEST_SKIP() << "no /dev/shm: the directory on tmpfs was left out";
     rmdir(shm_dir.c_str());
 }
@@ -166,6 +205,22 @@ TEST_F(UtilDeathTest, EmptyFileCannotBeMapped) {
     const std::string empty = file("empty", "");
     EXPECT_EXIT(map_file(&buf, &size, empty.c_str()), testing::ExitedWithCode(1),
                 fatal("mmap() failed", EINVAL));
+}
+
+TEST_F(UtilDeathTest, FailedSeekBackEndsTheProcess) {
+    const std::string path = file("five", "12345");
+    EXPECT_EXIT(
+        {
+            next_call = sabotage::seek_back_error;
+            dump_file(path.c_str(), &buf, &size);
+        },
+        testing::ExitedWithCode(1), fatal("lseek() failed", EIO));
+    EXPECT_EXIT(
+        {
+            next_call = sabotage::seek_back_error;
+            map_file(&buf, &size, path.c_str());
+        },
+        testing::ExitedWithCode(1), fatal("lseek() failed", EIO));
 }
 
 TEST_F(UtilDeathTest, ReadErrorEndsTheProcess) {
@@ -272,31 +327,25 @@ TEST_F(UtilTest, MapFileTakesAFileOfIntMaxBytes) {
     EXPECT_EQ(munmap(buf, static_cast<std::size_t>(size)), 0);
 }
 
-// The running test program itself may be read but not opened for writing,
-// by any user, root too: both routines open their files for reading only.
-// Its owner and root are refused because it is running (ETXTBSY), other
-// users for want of write permission (EACCES), and anyone on a read-only
-// file system (EROFS).
-TEST(Util, FileThatCannotBeOpenedForWritingLoads) {
-    const char *self = "/proc/self/exe";
-    const int fd = open(self, O_RDWR);
-    ASSERT_EQ(fd, -1) << "a running program opened for writing";
-    ASSERT_TRUE(errno == ETXTBSY || errno == EACCES || errno == EROFS) << std::strerror(errno);
-    struct stat st {};
-    ASSERT_EQ(stat(self, &st), 0);
-    void *map = nullptr;
-    int map_size = -1;
-    map_file(&map, &map_size, self);
-    void *buf = nullptr;
-    int buf_size = -1;
-    dump_file(self, &buf, &buf_size);
-    EXPECT_EQ(map_size, st.st_size);
-    ASSERT_EQ(buf_size, map_size);
-    const char elf_magic[] = {0x7f, 'E', 'L', 'F'};
-    EXPECT_EQ(std::memcmp(map, elf_magic, sizeof elf_magic), 0);
-    EXPECT_EQ(std::memcmp(map, buf, static_cast<std::size_t>(buf_size)), 0);
+// A file that its owner may not write is loaded by both routines, which
+// open their files for reading only: a routine that asked for more would be
+// refused here by anyone but root, and the descriptor that each closes is
+// seen to be read-only, whoever runs the test.
+TEST_F(UtilTest, FileThatMayNotBeWrittenLoads) {
+    const std::string path = file("read-only", kWithNul);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    closed_access_mode = -1;
+    map_file(&buf, &size, path.c_str());
+    EXPECT_EQ(closed_access_mode, O_RDONLY) << "map_file";
+    ASSERT_EQ(size, 5);
+    EXPECT_EQ(std::string(static_cast<char *>(buf), 5), kWithNul);
+    EXPECT_EQ(munmap(buf, 5), 0);
+    closed_access_mode = -1;
+    dump_file(path.c_str(), &buf, &size);
+    EXPECT_EQ(closed_access_mode, O_RDONLY) << "dump_file";
+    ASSERT_EQ(size, 5);
+    EXPECT_EQ(std::string(static_cast<char *>(buf), 5), kWithNul);
     efree(buf);
-    EXPECT_EQ(munmap(map, static_cast<std::size_t>(map_size)), 0);
 }
 
 // Each routine takes one block, which efree gives back.
