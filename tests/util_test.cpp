@@ -207,46 +207,38 @@ TEST_F(UtilDeathTest, EmptyFileCannotBeMapped) {
                 fatal("mmap() failed", EINVAL));
 }
 
-TEST_F(UtilDeathTest, FailedSeekBackEndsTheProcess) {
+// A call that fails midway, in each routine that makes it: the seek back to
+// the first byte and the close in both, the read in dump_file alone.
+TEST_F(UtilDeathTest, FailedCallsEndTheProcess) {
     const std::string path = file("five", "12345");
-    EXPECT_EXIT(
-        {
-            next_call = sabotage::seek_back_error;
-            dump_file(path.c_str(), &buf, &size);
-        },
-        testing::ExitedWithCode(1), fatal("lseek() failed", EIO));
-    EXPECT_EXIT(
-        {
-            next_call = sabotage::seek_back_error;
-            map_file(&buf, &size, path.c_str());
-        },
-        testing::ExitedWithCode(1), fatal("lseek() failed", EIO));
-}
-
-TEST_F(UtilDeathTest, ReadErrorEndsTheProcess) {
-    const std::string path = file("five", "12345");
-    EXPECT_EXIT(
-        {
-            next_call = sabotage::read_error;
-            dump_file(path.c_str(), &buf, &size);
-        },
-        testing::ExitedWithCode(1), fatal("Error reading file " + path, EISDIR));
-}
-
-TEST_F(UtilDeathTest, CloseErrorEndsTheProcess) {
-    const std::string path = file("five", "12345");
-    EXPECT_EXIT(
-        {
-            next_call = sabotage::close_error;
-            dump_file(path.c_str(), &buf, &size);
-        },
-        testing::ExitedWithCode(1), fatal("Error closing file", EBADF));
-    EXPECT_EXIT(
-        {
-            next_call = sabotage::close_error;
-            map_file(&buf, &size, path.c_str());
-        },
-        testing::ExitedWithCode(1), fatal("Error closing file", EBADF));
+    struct row {
+        sabotage call;
+        std::string message;
+        int errnum;
+        bool maps;  // map_file makes the call too
+    };
+    const row rows[] = {
+        {sabotage::seek_back_error, "lseek() failed", EIO, true},
+        {sabotage::read_error, "Error reading file " + path, EISDIR, false},
+        {sabotage::close_error, "Error closing file", EBADF, true},
+    };
+    for (const row &r : rows) {
+        EXPECT_EXIT(
+            {
+                next_call = r.call;
+                dump_file(path.c_str(), &buf, &size);
+            },
+            testing::ExitedWithCode(1), fatal(r.message, r.errnum))
+            << r.message;
+        if (!r.maps) continue;
+        EXPECT_EXIT(
+            {
+                next_call = r.call;
+                map_file(&buf, &size, path.c_str());
+            },
+            testing::ExitedWithCode(1), fatal(r.message, r.errnum))
+            << r.message;
+    }
 }
 
 // The file may be written, but the mapping of it may not: a write through
