@@ -29,7 +29,8 @@ namespace {
 // and the file's length, which must fit the callers' int. The open does not
 // wait: a FIFO that no process has open for writing would otherwise block it
 // forever. A FIFO is then refused at the seek, as a pipe is. O_NONBLOCK stays
-// set, which changes nothing for the files that get past the seek.
+// set: regular files and block devices, the files that have an end to seek
+// to, ignore it.
 // Directories are refused: they open, and their end offset is meaningless.
 std::FILE *open_sized(const char *path, int *size) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK);
