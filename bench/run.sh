@@ -19,8 +19,7 @@ cmake --preset default -DCPCACHE_BENCHMARKS=ON > /dev/null
 cmake --build --preset default > /dev/null
 [ -x build/default/bench/bench_decode ] ||
     { echo "bench/run.sh: no benchmarks were built: Google Benchmark (Debian's libbenchmark-dev) is missing" >&2; exit 1; }
-# Each program's results, and its messages, go to files of their own; a
-# program that fails, or crashes, stops the run with its messages and name.
+# Each program's results, and its messages, go to files of their own.
 out=$(mktemp -d "${TMPDIR:-/tmp}/cpcache-bench.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 for b in decode cache hash; do

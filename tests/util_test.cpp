@@ -178,12 +178,13 @@ TEST_F(UtilDeathTest, UnusableFilesEndTheProcess) {
     // A file that may be positioned, but not at its end, as the kernel's seq
     // files are where it refuses SEEK_END on them.
     const char *status = "/proc/self/status";
-    const int status_fd = open(status, O_RDONLY);
-    if (status_fd >= 0 && lseek(status_fd, 0, SEEK_END) == -1) {
-        const int refused = errno;
-        rows.push_back({status, "lseek() failed", refused});
+    if (const int status_fd = open(status, O_RDONLY); status_fd >= 0) {
+        if (lseek(status_fd, 0, SEEK_END) == -1) {
+            const int refused = errno;
+            rows.push_back({status, "lseek() failed", refused});
+        }
+        close(status_fd);
     }
-    if (status_fd >= 0) close(status_fd);
     // A directory on tmpfs, where, unlike on ext4, a seek to its end fails.
     const std::string shm_dir = make_temp_dir("/dev/shm", "cpcache-util");
     if (!shm_dir.empty()) rows.push_back({shm_dir, "Cannot open file " + shm_dir, EISDIR});
