@@ -25,12 +25,12 @@ namespace {
     err(1, "%s", message);
 }
 
-// Opens `path` for reading and returns the stream, at the file's first byte,
-// and the file's length, which must fit the callers' int. The open does not
-// wait: a FIFO that no process has open for writing would otherwise block it
-// forever. A FIFO is then refused at the seek, as a pipe is. O_NONBLOCK stays
-// set: regular files and block devices, the files that have an end to seek
-// to, ignore it.
+// Opens `path` for reading and returns the stream, its descriptor at the
+// file's end, and the file's length, which must fit the callers' int. The
+// open does not wait: a FIFO that no process has open for writing would
+// otherwise block it forever. A FIFO is then refused at the seek, as a pipe
+// is. O_NONBLOCK stays set: regular files and block devices, the files that
+// have an end to seek to, ignore it.
 // Directories are refused: they open, and their end offset is meaningless.
 std::FILE *open_sized(const char *path, int *size) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK);
@@ -47,8 +47,6 @@ std::FILE *open_sized(const char *path, int *size) {
         errno = EFBIG;
         err(1, "File %s too large", path);
     }
-    // The stream has not been used yet: it reads from where the descriptor is.
-    if (lseek(fd, 0, SEEK_SET) != 0) err(1, "lseek() failed");
     *size = static_cast<int>(end);
     return f;
 }
@@ -91,6 +89,8 @@ void dump_file(const char *path, void **buf, int *size) {
     if (size == nullptr) invalid("Nowhere to store buffer size");
     std::FILE *f = open_sized(path, size);
     *buf = emalloc(static_cast<std::size_t>(*size));
+    // The stream has not been used yet: it reads from where the descriptor is.
+    if (lseek(fileno(f), 0, SEEK_SET) != 0) err(1, "lseek() failed");
     const std::size_t got = std::fread(*buf, 1, static_cast<std::size_t>(*size), f);
     if (std::ferror(f)) err(1, "Error reading file %s", path);
     *size = static_cast<int>(got);

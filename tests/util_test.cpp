@@ -217,8 +217,8 @@ TEST_F(UtilDeathTest, EmptyFileCannotBeMapped) {
                 fatal("mmap() failed", EINVAL));
 }
 
-// A call that fails midway, in each routine that makes it: the seek back to
-// the first byte and the close in both, the read in dump_file alone.
+// A call that fails midway, in each routine that makes it: the close in both,
+// the seek back to the first byte and the read in dump_file alone.
 TEST_F(UtilDeathTest, FailedCallsEndTheProcess) {
     const std::string path = file("five", "12345");
     struct row {
@@ -228,7 +228,7 @@ TEST_F(UtilDeathTest, FailedCallsEndTheProcess) {
         bool maps;  // map_file makes the call too
     };
     const row rows[] = {
-        {sabotage::seek_back_error, "lseek() failed", EIO, true},
+        {sabotage::seek_back_error, "lseek() failed", EIO, false},
         {sabotage::read_error, "Error reading file " + path, EISDIR, false},
         {sabotage::close_error, "Error closing file", EBADF, true},
     };
