@@ -24,15 +24,34 @@ constexpr char kText[] =
     "aas"
     "\xc2\xb3\xc2\xb3\xc2\xb2";
 
-// Flushes and closes standard output; false when any write to it failed,
-// with errno the cause when the close itself failed, or 0 when only an
-// earlier write did: a close that succeeds leaves errno meaningless, and the
-// earlier failure's cause is no longer known.
-bool close_stdout() {
-    const bool earlier = std::ferror(stdout) != 0;
+// errno as the first write to standard output that failed left it; 0 while
+// none has failed.
+int write_error = 0;
+
+// Takes note of a write's result: that of printf, puts or fflush, negative
+// when the write failed.
+void wrote(int result) {
+    if (result < 0 && write_error == 0) write_error = errno;
+}
+
+// Flushes and closes standard output. When any write to it failed, ends the
+// process with status 1 and a line on standard error that gives the cause
+// of the first failed write, or else that of the close (a file system may
+// report a delayed write error only there), or none where it is unknown.
+// The flush comes first, so that a fully buffered stream's write failure is
+// told apart from the close's.
+void close_stdout() {
+    wrote(std::fflush(stdout));
+    const bool failed = write_error != 0 || std::ferror(stdout) != 0;
     const bool closed = std::fclose(stdout) == 0;
-    if (closed) errno = 0;
-    return closed && !earlier;
+    if (!failed && closed) return;
+    if (write_error != 0) {
+        errno = write_error;
+    } else if (closed) {
+        errno = 0;
+    }
+    if (errno != 0) err(1, "cannot write standard output");
+    errx(1, "cannot write standard output");
 }
 
 }  // namespace
@@ -41,31 +60,28 @@ int main() {
     cache_init();
 
     cache_entry record{97, {10, 10, 20, 20}};
-    if (cache_get(97) == nullptr) std::puts("no element");
-    if (cache_get(41920) == nullptr) std::puts("not present");
+    if (cache_get(97) == nullptr) wrote(std::puts("no element"));
+    if (cache_get(41920) == nullptr) wrote(std::puts("not present"));
 
     for (std::size_t offset = 0;;) {
         uint_least32_t cp = 0;
         const std::size_t len = grapheme_decode_utf8(kText + offset, SIZE_MAX, &cp);
         if (len == 0 || cp == 0) break;
         const int n = static_cast<int>(len);
-        std::printf("%.*s (%d) -> %d\n", n, kText + offset, n, static_cast<int>(cp));
+        wrote(std::printf("%.*s (%d) -> %d\n", n, kText + offset, n, static_cast<int>(cp)));
 
         record.key = static_cast<std::uint32_t>(cp);
         if (cache_insert(&record) != 0) {
-            std::printf("failed insert %d\n", static_cast<int>(record.key));
+            wrote(std::printf("failed insert %d\n", static_cast<int>(record.key)));
         }
         if (const cache_entry *got = cache_get(record.key)) {
-            std::printf("got %d\n", static_cast<int>(got->key));
+            wrote(std::printf("got %d\n", static_cast<int>(got->key)));
         }
         offset += len;
     }
 
     cache_destroy();
 
-    if (!close_stdout()) {
-        if (errno != 0) err(1, "cannot write standard output");
-        errx(1, "cannot write standard output");
-    }
+    close_stdout();
     return 0;
 }

@@ -1,13 +1,19 @@
 // The built program, run as a user runs it: its whole output, its standard
 // error and its exit status.
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,10 +50,28 @@ std::string temp_path(const char *name) {
 // our own, read back into the result, when empty), to the open descriptor
 // `fd`, or nowhere when `closed` is set.
 struct output {
-    std::string path;
+    std::string path{};
     int fd = -1;
     bool closed = false;
 };
+
+// How the program is run: with `args`, its standard output sent to `out`
+// and, when `address_limit` is not 0, that limit on its address space
+// (RLIMIT_AS). `buffering` sets the buffering of the copy built for it
+// ("line" or "none"). With `close_fails`, every close of descriptor 1
+// fails with EIO after it has released the descriptor, as on a file system
+// that reports a delayed write error at close.
+struct launch {
+    std::vector<std::string> args{};
+    output out{};
+    rlim_t address_limit = 0;
+    const char *program = CPCACHE_BIN;
+    const char *buffering = nullptr;
+    bool close_fails = false;
+};
+
+// The exit status of a child that could not install the seccomp filter.
+constexpr int kNoFilter = 125;
 
 // The null-terminated array of pointers to `words`, as execve takes it.
 std::vector<char *> c_array(std::vector<std::string> &words) {
@@ -58,17 +82,46 @@ std::vector<char *> c_array(std::vector<std::string> &words) {
     return array;
 }
 
-// Runs `program` (the program itself unless said otherwise) with `args`,
-// its standard output sent to `out` and, when `address_limit` is not 0, that
-// limit on its address space (RLIMIT_AS).
-run_result run(const std::vector<std::string> &args, output out = {}, rlim_t address_limit = 0,
-               const char *program = CPCACHE_BIN) {
+// Installs a seccomp filter under which close(1) fails with EIO; every
+// other system call runs as before. False where the kernel refuses it.
+bool fail_close_of_stdout() {
+#if defined(__x86_64__)
+    constexpr std::uint32_t arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr std::uint32_t arch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_close, 0, 3),
+        // The low half of the first argument, on these little-endian machines.
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 1, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+run_result run(launch l) {
+    output &out = l.out;
     const bool own_out = out.path.empty() && out.fd < 0 && !out.closed;
     if (own_out) out.path = temp_path("out");
     const std::string err_path = temp_path("err");
-    std::vector<std::string> words{program};
-    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> words{l.program};
+    words.insert(words.end(), l.args.begin(), l.args.end());
     const std::vector<char *> argv = c_array(words);
+    std::vector<std::string> variables;
+    for (char **v = environ; *v != nullptr; ++v) variables.emplace_back(*v);
+    if (l.buffering != nullptr)
+        variables.push_back(std::string("CPCACHE_TEST_BUFFERING=") + l.buffering);
+    const std::vector<char *> envp = c_array(variables);
 
     run_result r;
     std::fflush(nullptr);
@@ -89,8 +142,8 @@ run_result run(const std::vector<std::string> &args, output out = {}, rlim_t add
             if (out_fd < 0 || dup2(out_fd, 1) < 0) _exit(127);
             if (out_fd != 1) close(out_fd);
         }
-        const rlimit limit{address_limit, address_limit};
-        if (address_limit != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        const rlimit limit{l.address_limit, l.address_limit};
+        if (l.address_limit != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         // A program that prints without end fails at 1 MiB of output instead
         // of filling the disk, or after 10 s of processor time where its
         // output takes everything.
@@ -99,7 +152,8 @@ run_result run(const std::vector<std::string> &args, output out = {}, rlim_t add
         if (setrlimit(RLIMIT_FSIZE, &file_size) != 0 || setrlimit(RLIMIT_CPU, &cpu_time) != 0) {
             _exit(127);
         }
-        execve(argv[0], argv.data(), environ);
+        if (l.close_fails && !fail_close_of_stdout()) _exit(kNoFilter);
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     int wstatus = 0;
@@ -118,7 +172,7 @@ TEST(Program, PrintsTheWholeTraceAndNothingElse) {
     const std::string expected = slurp(CPCACHE_EXPECTED);
     ASSERT_FALSE(expected.empty());
     for (const auto &args : {std::vector<std::string>{}, std::vector<std::string>{"-h", "x y"}}) {
-        const run_result r = run(args);
+        const run_result r = run({.args = args});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, expected);
         EXPECT_EQ(r.err, "");
@@ -138,57 +192,79 @@ int hung_up_terminal() {
     return slave;
 }
 
-// A full device and a closed standard output: the final close finds the
-// failure, with its cause in errno. A line-buffered standard output, as a
-// terminal makes it, writes, and fails, as each line is printed, so nothing
-// is left for the final close, which succeeds: the earlier failure must
-// still count, and with errno no longer telling its cause the line gives
-// none. The copy of the program built with a line-buffered standard output
-// shows that on any host, with no terminal.
-TEST(Program, FailedWriteIsReportedAndExitsOne) {
+// A write that fails is reported with its cause, whatever the buffering of
+// standard output: fully buffered (a file), the trace is written at the
+// final flush; line-buffered (a terminal) or unbuffered, as it is printed,
+// and the final close then succeeds. A close that fails after every write
+// succeeded is reported with the close's cause; where a write failed too,
+// the cause is the write's. The copy of the program built with another
+// buffering shows that on any host, with no terminal.
+TEST(Program, FailedWriteIsReportedWithItsCauseAndExitsOne) {
+    const std::string expected = slurp(CPCACHE_EXPECTED);
     struct row {
         const char *what;
         output out;
-        const char *program;
-        std::string err;
+        bool close_fails;
+        int cause;
     };
-    const std::string line = ": cannot write standard output";
     const row rows[] = {
-        {"full device",
-         {"/dev/full"},
-         CPCACHE_BIN,
-         "cpcache" + line + ": " + std::strerror(ENOSPC) + "\n"},
-        {"closed standard output",
-         {"", -1, true},
-         CPCACHE_BIN,
-         "cpcache" + line + ": " + std::strerror(EBADF) + "\n"},
-        {"full device, line-buffered",
-         {"/dev/full"},
-         CPCACHE_LINE_BUFFERED_BIN,
-         "cpcache_line_buffered" + line + "\n"},
+        {"full device", {"/dev/full"}, false, ENOSPC},
+        {"closed standard output", {"", -1, true}, false, EBADF},
+        {"close that fails late", {}, true, EIO},
+        {"full device and a close that fails", {"/dev/full"}, true, ENOSPC},
     };
-    for (const row &r : rows) {
-        const run_result got = run({}, r.out, 0, r.program);
-        EXPECT_EQ(got.status, 1) << r.what;
-        EXPECT_EQ(got.err, r.err) << r.what;
+    struct mode {
+        const char *buffering;
+        const char *program;
+        const char *name;
+    };
+    const mode modes[] = {
+        {nullptr, CPCACHE_BIN, "cpcache"},
+        {"line", CPCACHE_BUFFERING_BIN, "cpcache_buffering"},
+        {"none", CPCACHE_BUFFERING_BIN, "cpcache_buffering"},
+    };
+    bool no_filter = false;
+    for (const mode &m : modes) {
+        for (const row &r : rows) {
+            const std::string what = std::string(r.what) + ", buffering " +
+                                     (m.buffering != nullptr ? m.buffering : "full");
+            const run_result got = run({.out = r.out,
+                                        .program = m.program,
+                                        .buffering = m.buffering,
+                                        .close_fails = r.close_fails});
+            if (got.status == kNoFilter) {
+                no_filter = true;
+                continue;
+            }
+            EXPECT_EQ(got.status, 1) << what;
+            EXPECT_EQ(got.err, std::string(m.name) + ": cannot write standard output: " +
+                                   std::strerror(r.cause) + "\n")
+                << what;
+            // The close failed only after the whole trace was written.
+            if (r.out.path.empty() && !r.out.closed) {
+                EXPECT_EQ(got.out, expected) << what;
+            }
+        }
+    }
+    if (no_filter) {
+        GTEST_SKIP() << "the rows whose close fails were not run: no seccomp filter can be "
+                        "installed here";
     }
 }
 
 // A hung-up terminal fails every write with EIO. Where the C library makes
-// a terminal's stream line-buffered, each line fails as it is printed, as
-// on the line-buffered full device, and the line gives no cause; where it
+// a terminal's stream line-buffered, the first line printed fails; where it
 // asks the terminal first (musl asks for its window size, which fails too),
-// the stream is fully buffered and the final close fails with EIO. Build
-// chroots without devpts can make no terminal.
+// the stream is fully buffered and the final flush fails. Either way the
+// cause is EIO. Build chroots without devpts can make no terminal.
 TEST(Program, FailedWriteToAHungUpTerminalIsReported) {
     const int terminal = hung_up_terminal();
     if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal can be made here";
-    const run_result got = run({}, {"", terminal});
+    const run_result got = run({.out = {"", terminal}});
     close(terminal);
     EXPECT_EQ(got.status, 1);
-    const std::string line = "cpcache: cannot write standard output";
-    EXPECT_TRUE(got.err == line + "\n" || got.err == line + ": " + std::strerror(EIO) + "\n")
-        << got.err;
+    EXPECT_EQ(got.err,
+              std::string("cpcache: cannot write standard output: ") + std::strerror(EIO) + "\n");
 }
 
 // With too little address space for the 64 MiB index, every insert fails
@@ -209,7 +285,7 @@ TEST(Program, WithoutRoomForTheIndexEveryInsertFails) {
         expected += line + "\n";
     }
     ASSERT_EQ(failed, 30);
-    const run_result r = run({}, {}, rlim_t{32} << 20);
+    const run_result r = run({.address_limit = rlim_t{32} << 20});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "");
