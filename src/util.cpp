@@ -97,4 +97,6 @@ void dump_file(const char *path, void **buf, int *size) {
     close_file(f);
 }
 
-void print_byte(unsigned char b) { std::printf("%s%s", bit_rep[b >> 4], bit_rep[b & 15]); }
+void print_byte(unsigned char b) {
+    std::printf("%s%s", bit_rep[unsigned{b} >> 4u], bit_rep[b & 15u]);
+}

@@ -19,7 +19,7 @@ constexpr uint_least32_t kInvalid = 0xFFFD;
 // Smallest codepoint a sequence of each length may encode.
 constexpr uint_least32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
 
-bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool continuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
 
 size_t result(uint_least32_t *cp, uint_least32_t value, size_t length) {
     if (cp != nullptr) *cp = value;
@@ -44,7 +44,7 @@ size_t multibyte(const unsigned char *s, size_t len, uint_least32_t *cp) {
     uint_least32_t value = b0 & (0x7Fu >> n);
     for (size_t i = 1; i < n; ++i) {
         if (!continuation(s[i])) return result(cp, kInvalid, i);
-        value = (value << 6) | (s[i] & 0x3Fu);
+        value = (value << 6u) | (s[i] & 0x3Fu);
     }
     const bool surrogate = value - 0xD800 < 0x800;
     if (value < kMinimum[n] || surrogate || value > 0x10FFFF) return result(cp, kInvalid, n);
