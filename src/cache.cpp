@@ -63,6 +63,9 @@ std::uint32_t free_word() {
 
 void cache_init() {
     hm_destroy(hash_table);
+    // A request of 512 gets 2^22 slots, not 512 (the map's size falls as the
+    // request grows): one block of 64 MiB, of which only the pages that keys
+    // touch become resident.
     hash_table = hm_create(CACHE_SIZE);
     last_key = 0;
 }
