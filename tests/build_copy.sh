@@ -50,7 +50,7 @@ configure() {
     shift
     "$cmake" -S "$src" -B "$work/$dir" -G "$generator" -DCMAKE_MAKE_PROGRAM="$make_program" \
         -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "$build_type" \
-        -DCPCACHE_TESTS=OFF -DCPCACHE_BENCHMARKS=OFF "$@" > "$work/$dir.log" 2>&1
+        -DBUILD_TESTING=OFF -DCPCACHE_BENCHMARKS=OFF "$@" > "$work/$dir.log" 2>&1
 }
 
 # build DIR TARGET: builds one target; the output goes to $work/DIR.build.log.

@@ -47,19 +47,14 @@ if "$cc" -m32 "$work/m32-probe.c" -o "$work/m32-probe" > /dev/null 2>&1; then
         { cat "$work/m32.log"; fail "no clear message for a 32-bit target"; }
 fi
 
-# What a packager's nocheck build passes; without GoogleTest it still
-# configures, and it declares no test.
-configure nocheck -DBUILD_TESTING=OFF -DCPCACHE_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON ||
+# What a packager's nocheck build passes: no test is declared.
+configure nocheck -DBUILD_TESTING=OFF ||
     { cat "$work/nocheck.log"; fail "configure with BUILD_TESTING=OFF failed"; }
-if grep -q -e "^ *BUILD_TESTING$" -e "unit tests need GoogleTest" "$work/nocheck.log"; then
-    cat "$work/nocheck.log"
-    fail "BUILD_TESTING=OFF is ignored"
-fi
 "$ctest" --test-dir "$work/nocheck" -C Release -N > "$work/nocheck.test.log" 2>&1
 grep -q '^Total Tests: 0$' "$work/nocheck.test.log" ||
     { cat "$work/nocheck.test.log"; fail "BUILD_TESTING=OFF still declares tests"; }
 
-configure bare -DCPCACHE_TESTS=ON -DCPCACHE_BENCHMARKS=ON \
+configure bare -DBUILD_TESTING=ON -DCPCACHE_BENCHMARKS=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON ||
     { cat "$work/bare.log"; fail "configure without GoogleTest and Google Benchmark failed"; }
 grep -q "cpcache: benchmarks left out: .*libbenchmark-dev" "$work/bare.log" ||
@@ -70,7 +65,7 @@ if "$ctest" --test-dir "$work/bare" -C Release -R '^googletest$' --output-on-fai
     > "$work/bare.test.log" 2>&1; then
     fail "the tests pass without GoogleTest"
 fi
-grep -q "^cpcache: the unit tests need GoogleTest: install Debian's libgtest-dev, or configure with -DCPCACHE_TESTS=OFF$" \
+grep -q "^cpcache: the unit tests need GoogleTest: install Debian's libgtest-dev, or configure with -DBUILD_TESTING=OFF$" \
     "$work/bare.test.log" || { cat "$work/bare.test.log"; fail "no clear line for the missing GoogleTest"; }
 
 if [ -n "$no_lto" ]; then
