@@ -1,30 +1,22 @@
 # shellcheck shell=sh
-# Sourced by the tests that configure and build the project in a scratch
-# directory with the tools of the build that runs them, and by the install
-# test, which takes the same arguments for its scratch prefix, fail and
-# bounded.
+# Sourced by the tests that configure and build copies of the project with
+# the tools of the build that runs them, and by the install test, which
+# takes its scratch folder, fail and bounded from here.
 #
-# The first eight arguments: SCRATCH_DIR SOURCE_DIR CMAKE GENERATOR
-# MULTI_CONFIG MAKE_PROGRAM C_COMPILER CXX_COMPILER. MULTI_CONFIG is 1 for a
-# generator that builds several configurations in one folder. Sets $src,
-# $cmake, $cc, $cxx and $work, a new directory under SCRATCH_DIR (removed at
-# exit), and defines fail, configure, build, program and bounded.
+# The tools come in variables that the test's registration sets: SCRATCH_DIR
+# SOURCE_DIR CMAKE GENERATOR MULTI_CONFIG (1 for a generator that builds
+# several configurations in one folder) MAKE_PROGRAM CC CXX EXPECTED_OUTPUT.
+# Sets $work, a new directory under SCRATCH_DIR (removed at exit), and
+# defines fail, shows, configure, refused, build, program and bounded.
 #
 # SCRATCH_DIR is in the build tree, not under $TMPDIR: the copies' programs
 # are run, and a build tree, unlike many a /tmp, must allow that.
-scratch=$1
-src=$2
-cmake=$3
-generator=$4
-multi_config=$5
-make_program=$6
-cc=$7
-cxx=$8
-shift 8
+: "${SCRATCH_DIR:?}" "${SOURCE_DIR:?}" "${CMAKE:?}" "${GENERATOR:?}" "${MULTI_CONFIG:?}"
+: "${MAKE_PROGRAM:?}" "${CC:?}" "${CXX:?}" "${EXPECTED_OUTPUT:?}"
 
 name=$(basename "$0" .sh)
-mkdir -p "$scratch"
-work=$(mktemp -d "$scratch/$name.XXXXXX")
+mkdir -p "$SCRATCH_DIR"
+work=$(mktemp -d "$SCRATCH_DIR/$name.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 fail() {
@@ -32,9 +24,15 @@ fail() {
     exit 1
 }
 
+# shows FILE PATTERN WHY: a line of FILE matches the basic regular
+# expression PATTERN; otherwise FILE is shown and the test fails with WHY.
+shows() {
+    grep -q -e "$2" "$1" || { cat "$1"; fail "$3"; }
+}
+
 # The copies are release builds; a multi-configuration folder holds that
 # configuration alone, and its programs are in a folder of that name.
-if [ "$multi_config" = 1 ]; then
+if [ "$MULTI_CONFIG" = 1 ]; then
     build_type=-DCMAKE_CONFIGURATION_TYPES=Release
     config_dir=/Release
 else
@@ -42,20 +40,43 @@ else
     config_dir=
 fi
 
-# configure DIR [CMAKE_ARGUMENT...]: configures (or reconfigures) a build in
+# cmake_copy DIR [CMAKE_ARGUMENT...]: configures (or reconfigures) a build in
 # $work/DIR, a release build without tests or benchmarks unless the
 # arguments say otherwise; the output goes to $work/DIR.log.
-configure() {
+cmake_copy() {
     dir=$1
     shift
-    "$cmake" -S "$src" -B "$work/$dir" -G "$generator" -DCMAKE_MAKE_PROGRAM="$make_program" \
-        -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "$build_type" \
+    "$CMAKE" -S "$SOURCE_DIR" -B "$work/$dir" -G "$GENERATOR" -DCMAKE_MAKE_PROGRAM="$MAKE_PROGRAM" \
+        -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" "$build_type" \
         -DBUILD_TESTING=OFF -DCPCACHE_BENCHMARKS=OFF "$@" > "$work/$dir.log" 2>&1
+}
+
+# configure DIR [CMAKE_ARGUMENT...]: as cmake_copy, and the configure must
+# succeed without a CMake warning; otherwise its output is shown and the
+# test fails.
+configure() {
+    cmake_copy "$@" || { cat "$work/$1.log"; fail "$1: configure failed"; }
+    if grep -q 'CMake Warning' "$work/$1.log"; then
+        cat "$work/$1.log"
+        fail "$1: configure printed a CMake warning"
+    fi
+}
+
+# refused DIR MESSAGE [CMAKE_ARGUMENT...]: as cmake_copy, and the configure
+# must fail with MESSAGE in its output.
+refused() {
+    dir=$1
+    message=$2
+    shift 2
+    if cmake_copy "$dir" "$@"; then
+        fail "$dir: configure succeeded"
+    fi
+    grep -q -F -e "$message" "$work/$dir.log" || { cat "$work/$dir.log"; fail "$dir: no line '$message'"; }
 }
 
 # build DIR TARGET: builds one target; the output goes to $work/DIR.build.log.
 build() {
-    "$cmake" --build "$work/$1" --config Release --target "$2" > "$work/$1.build.log" 2>&1 ||
+    "$CMAKE" --build "$work/$1" --config Release --target "$2" > "$work/$1.build.log" 2>&1 ||
         { cat "$work/$1.build.log"; fail "$1: building $2 failed"; }
 }
 

@@ -4,69 +4,68 @@
 # fuzz targets refused by a compiler without libFuzzer; a 32-bit target
 # refused with a reason; BUILD_TESTING=OFF leaving every test out; and a
 # machine without GoogleTest or Google Benchmark, where the program still
-# builds and runs, the benchmarks are left out and the tests fail with one
-# line that says what to install.
+# builds and runs, the benchmarks are left out and the tests fail, each
+# with one line that says why.
 #
 # A toolchain that cannot optimize at link time is not a fault of the
 # build: then configure must say so, and the test is skipped (status 77)
 # once everything else has passed, with the reason.
 #
-# usage: build_options.sh SCRATCH_DIR SOURCE_DIR CMAKE GENERATOR MULTI_CONFIG MAKE_PROGRAM CC CXX
-#            CTEST
+# The build's tools come as build_copy.sh says, and CTEST names ctest.
 set -eu
 . "$(dirname "$0")/build_copy.sh"
-ctest=$1
+: "${CTEST:?}"
 
 no_lto=""
-configure lto || { cat "$work/lto.log"; fail "configure failed"; }
+configure lto
 if ! grep -q -e '-flto' "$work/lto/compile_commands.json"; then
     no_lto=$(grep "cpcache: link-time optimization is off: " "$work/lto.log") ||
         fail "a release build is not optimized at link time, and configure does not say why"
 fi
-configure no-lto -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF ||
-    { cat "$work/no-lto.log"; fail "configure without link-time optimization failed"; }
+configure no-lto -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF
 if grep -q -e '-flto' "$work/no-lto/compile_commands.json"; then
     fail "CMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF leaves -flto in the commands"
 fi
 
-if ! "$cxx" --version | grep -q clang; then
-    if configure fuzz -DCPCACHE_FUZZ=ON; then
-        fail "CPCACHE_FUZZ=ON configured with a compiler without libFuzzer"
-    fi
-    grep -q "CPCACHE_FUZZ needs clang's libFuzzer" "$work/fuzz.log" ||
-        { cat "$work/fuzz.log"; fail "no clear message for CPCACHE_FUZZ=ON"; }
+if ! "$CXX" --version | grep -q clang; then
+    refused fuzz "CPCACHE_FUZZ needs clang's libFuzzer" -DCPCACHE_FUZZ=ON
 fi
 
 # Only where the compiler can build 32-bit programs at all.
 echo "int main(void) { return 0; }" > "$work/m32-probe.c"
-if "$cc" -m32 "$work/m32-probe.c" -o "$work/m32-probe" > /dev/null 2>&1; then
-    if configure m32 -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32; then
-        fail "a 32-bit target configured"
-    fi
-    grep -q "cpcache needs a 64-bit target" "$work/m32.log" ||
-        { cat "$work/m32.log"; fail "no clear message for a 32-bit target"; }
+if "$CC" -m32 "$work/m32-probe.c" -o "$work/m32-probe" > /dev/null 2>&1; then
+    refused m32 "cpcache needs a 64-bit target" -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32
 fi
 
 # What a packager's nocheck build passes: no test is declared.
-configure nocheck -DBUILD_TESTING=OFF ||
-    { cat "$work/nocheck.log"; fail "configure with BUILD_TESTING=OFF failed"; }
-"$ctest" --test-dir "$work/nocheck" -C Release -N > "$work/nocheck.test.log" 2>&1
-grep -q '^Total Tests: 0$' "$work/nocheck.test.log" ||
-    { cat "$work/nocheck.test.log"; fail "BUILD_TESTING=OFF still declares tests"; }
+configure nocheck -DBUILD_TESTING=OFF
+"$CTEST" --test-dir "$work/nocheck" -C Release -N > "$work/nocheck.test.log" 2>&1
+shows "$work/nocheck.test.log" '^Total Tests: 0$' "BUILD_TESTING=OFF still declares tests"
 
-configure bare -DBUILD_TESTING=ON -DCPCACHE_BENCHMARKS=ON \
-    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON ||
-    { cat "$work/bare.log"; fail "configure without GoogleTest and Google Benchmark failed"; }
-grep -q "cpcache: benchmarks left out: .*libbenchmark-dev" "$work/bare.log" ||
-    { cat "$work/bare.log"; fail "no status line for the missing Google Benchmark"; }
-bounded build bare run
-grep -q '^got 178$' "$work/bare.build.log" || fail "the run target did not print the trace"
-if "$ctest" --test-dir "$work/bare" -C Release -R '^googletest$' --output-on-failure \
-    > "$work/bare.test.log" 2>&1; then
-    fail "the tests pass without GoogleTest"
-fi
-grep -q "^cpcache: the unit tests need GoogleTest: install Debian's libgtest-dev, or configure with -DBUILD_TESTING=OFF$" \
-    "$work/bare.test.log" || { cat "$work/bare.test.log"; fail "no clear line for the missing GoogleTest"; }
+# without DIR GTEST_LINE BENCHMARK_LINE [CMAKE_ARGUMENT...]: a build whose
+# GoogleTest and Google Benchmark cannot be used, as the arguments arrange,
+# builds and runs the program, says BENCHMARK_LINE and leaves the benchmarks
+# out, and its test of GoogleTest fails with GTEST_LINE.
+without() {
+    dir=$1
+    gtest_line=$2
+    benchmark_line=$3
+    shift 3
+    configure "$dir" -DBUILD_TESTING=ON -DCPCACHE_BENCHMARKS=ON "$@"
+    shows "$work/$dir.log" "$benchmark_line" "$dir: no status line for Google Benchmark"
+    bounded build "$dir" run
+    shows "$work/$dir.build.log" '^got 178$' "$dir: the run target did not print the trace"
+    if "$CTEST" --test-dir "$work/$dir" -C Release -R '^googletest$' --output-on-failure \
+        > "$work/$dir.test.log" 2>&1; then
+        fail "$dir: the tests pass without GoogleTest"
+    fi
+    shows "$work/$dir.test.log" "$gtest_line" "$dir: no clear line for GoogleTest"
+}
+
+without missing \
+    "^cpcache: the unit tests need GoogleTest: install Debian's libgtest-dev, or configure with -DBUILD_TESTING=OFF$" \
+    "cpcache: benchmarks left out: .*libbenchmark-dev" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 
 if [ -n "$no_lto" ]; then
     echo "build_options: link-time optimization not checked: ${no_lto#*cpcache: }"

@@ -12,11 +12,9 @@
 # looks there and nowhere else, so a libgrapheme that the system has
 # installed is neither found nor taken for the stand-in.
 #
-# usage: grapheme_detect.sh SCRATCH_DIR SOURCE_DIR CMAKE GENERATOR MULTI_CONFIG MAKE_PROGRAM CC CXX
-#            EXPECTED_OUTPUT
+# The build's tools come as build_copy.sh says.
 set -eu
 . "$(dirname "$0")/build_copy.sh"
-expected=$1
 
 prefix=$work/prefix
 mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
@@ -33,7 +31,7 @@ size_t grapheme_decode_utf8(const char *, size_t, uint_least32_t *);
 #endif
 HEADER
 
-"$cxx" -std=c++20 -O2 -shared -fPIC -I"$src/src/compat" "$src/src/compat/grapheme.cpp" \
+"$CXX" -std=c++20 -O2 -shared -fPIC -I"$SOURCE_DIR/src/compat" "$SOURCE_DIR/src/compat/grapheme.cpp" \
     -Wl,-soname,libgrapheme.so.2 -o "$prefix/lib/libgrapheme.so.2.0"
 ln -s libgrapheme.so.2.0 "$prefix/lib/libgrapheme.so.2"
 ln -s libgrapheme.so.2 "$prefix/lib/libgrapheme.so"
@@ -61,7 +59,7 @@ unset PKG_CONFIG_PATH CMAKE_PREFIX_PATH
 
 # decoder DIR CHOICE: configures DIR with CPCACHE_GRAPHEME=CHOICE.
 decoder() {
-    configure "$1" -DCPCACHE_GRAPHEME="$2" || { cat "$work/$1.log"; fail "$1: configure with $2 failed"; }
+    configure "$1" -DCPCACHE_GRAPHEME="$2"
 }
 
 # expect DIR system|bundled: the last configure of DIR reported that
@@ -69,11 +67,11 @@ decoder() {
 # the whole trace.
 expect() {
     if [ "$2" = system ]; then
-        grep -q "UTF-8 decoder: system libgrapheme 2.0.1 (.*libgrapheme" "$work/$1.log" ||
-            { cat "$work/$1.log"; fail "$1: configure does not report the system libgrapheme"; }
+        shows "$work/$1.log" "UTF-8 decoder: system libgrapheme 2.0.1 (.*libgrapheme" \
+            "$1: configure does not report the system libgrapheme"
     else
-        grep -q "UTF-8 decoder: bundled drop-in" "$work/$1.log" ||
-            { cat "$work/$1.log"; fail "$1: configure does not report the bundled decoder"; }
+        shows "$work/$1.log" "UTF-8 decoder: bundled drop-in" \
+            "$1: configure does not report the bundled decoder"
     fi
     build "$1" cpcache
     compiled=no
@@ -85,7 +83,7 @@ expect() {
         *) fail "$1: wants the $2 decoder, but bundled compiled: $compiled, libgrapheme linked: $linked" ;;
     esac
     bounded "$(program "$1" cpcache)" > "$work/$1.out" || fail "$1: cpcache failed"
-    cmp -s "$work/$1.out" "$expected" || fail "$1: output differs"
+    cmp -s "$work/$1.out" "$EXPECTED_OUTPUT" || fail "$1: output differs"
 }
 
 # Without pkg-config an installed library cannot be found: auto takes the
@@ -118,10 +116,7 @@ done
 mv "$prefix" "$prefix.away"
 decoder auto auto
 expect auto bundled
-if configure system -DCPCACHE_GRAPHEME=system; then
-    fail "system: configure succeeded without libgrapheme"
-fi
-grep -q "finds no libgrapheme" "$work/system.log" || fail "system: no clear message when missing"
+refused system "finds no libgrapheme" -DCPCACHE_GRAPHEME=system
 mv "$prefix.away" "$prefix"
 decoder auto auto
 expect auto system

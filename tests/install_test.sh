@@ -8,32 +8,30 @@
 # a name of its own. The folder's manifest is never written, however many
 # runs of the test overlap, and the test checks that it is as it was.
 #
-# usage: install_test.sh SCRATCH_DIR SOURCE_DIR CMAKE GENERATOR MULTI_CONFIG MAKE_PROGRAM CC CXX
-#            BUILD_DIR CONFIG EXPECTED_OUTPUT
+# The build's tools come as build_copy.sh says; BUILD_DIR is the build to
+# install and CONFIG its configuration (empty in a single-configuration
+# build without a build type).
 set -eu
 . "$(dirname "$0")/build_copy.sh"
-build=$1
-config=$2
-expected=$3
+: "${BUILD_DIR:?}" "${CONFIG?}"
 
 prefix=$work/prefix
-manifest=$build/install_manifest.txt
+manifest=$BUILD_DIR/install_manifest.txt
 state() {
     if [ -e "$manifest" ]; then cksum < "$manifest"; else echo absent; fi
 }
 before=$(state)
-component_manifest=$build/install_manifest_Unspecified.txt
+component_manifest=$BUILD_DIR/install_manifest_Unspecified.txt
 [ -e "$component_manifest" ] || trap 'rm -f "$component_manifest"; rm -rf "$work"' EXIT
 
 # An exported DESTDIR would put the files under it instead of the prefix.
-# CONFIG is empty in a single-configuration build without a build type.
-env -u DESTDIR "$cmake" --install "$build" ${config:+--config "$config"} --component Unspecified \
+env -u DESTDIR "$CMAKE" --install "$BUILD_DIR" ${CONFIG:+--config "$CONFIG"} --component Unspecified \
     --prefix "$prefix" > "$work/log" 2>&1 || { cat "$work/log"; fail "install failed"; }
 [ "$(state)" = "$before" ] || fail "the install changed $manifest"
 [ -e "$prefix/bin/cpcache" ] || fail "no bin/cpcache"
 bounded "$prefix/bin/cpcache" > "$work/out" || fail "installed cpcache exited with $?"
-cmp "$work/out" "$expected" || fail "installed cpcache prints something else"
+cmp "$work/out" "$EXPECTED_OUTPUT" || fail "installed cpcache prints something else"
 page=$prefix/share/man/man1/cpcache.1
 [ -f "$page" ] || fail "no share/man/man1/cpcache.1"
-grep -q '^\.TH CPCACHE 1' "$page" || fail "cpcache.1 is not a section 1 manual page"
+shows "$page" '^\.TH CPCACHE 1' "cpcache.1 is not a section 1 manual page"
 echo "install_test: ok"
