@@ -1,6 +1,7 @@
 #!/bin/sh
 # Checks the build's switches that a packager or a maintainer turns: link-time
-# optimization on by default in release builds and off on request; the
+# optimization on by default in release builds, off on request, and off with
+# the reason where clang would archive with the llvm-ar of another LLVM; the
 # fuzz targets refused by a compiler without libFuzzer; a 32-bit target
 # refused with a reason; BUILD_TESTING=OFF leaving every test out; and a
 # machine without GoogleTest or Google Benchmark, where the program still
@@ -27,7 +28,18 @@ if grep -q -e '-flto' "$work/no-lto/compile_commands.json"; then
     fail "CMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF leaves -flto in the commands"
 fi
 
-if ! "$CXX" --version | grep -q clang; then
+if "$CXX" --version | grep -q clang; then
+    # An llvm-ar of another LLVM than clang's cannot read its objects.
+    printf '#!/bin/sh\necho "LLVM version 3.0.0"\n' > "$work/llvm-ar"
+    chmod +x "$work/llvm-ar"
+    configure other-ar -DCMAKE_C_COMPILER_AR="$work/llvm-ar" -DCMAKE_CXX_COMPILER_AR="$work/llvm-ar"
+    shows "$work/other-ar.log" \
+        "link-time optimization is off: .*llvm-ar is LLVM 3's, and clang [0-9]* needs the llvm-ar of LLVM" \
+        "no clear line for an llvm-ar of another LLVM"
+    if grep -q -e '-flto' "$work/other-ar/compile_commands.json"; then
+        fail "an llvm-ar of another LLVM leaves -flto in the commands"
+    fi
+else
     refused fuzz "CPCACHE_FUZZ needs clang's libFuzzer" -DCPCACHE_FUZZ=ON
 fi
 
