@@ -4,9 +4,9 @@
 # the reason where clang would archive with the llvm-ar of another LLVM; the
 # fuzz targets refused by a compiler without libFuzzer; a 32-bit target
 # refused with a reason; BUILD_TESTING=OFF leaving every test out; and a
-# machine without GoogleTest or Google Benchmark, where the program still
-# builds and runs, the benchmarks are left out and the tests fail, each
-# with one line that says why.
+# machine without GoogleTest or Google Benchmark, or with ones this compiler
+# cannot link, where the program still builds and runs, the benchmarks are
+# left out and the tests fail, each with one line that says why.
 #
 # A toolchain that cannot optimize at link time is not a fault of the
 # build: then configure must say so, and the test is skipped (status 77)
@@ -78,6 +78,29 @@ without missing \
     "^cpcache: the unit tests need GoogleTest: install Debian's libgtest-dev, or configure with -DBUILD_TESTING=OFF$" \
     "cpcache: benchmarks left out: .*libbenchmark-dev" \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+
+# Libraries whose main needs a function this compiler's runtime lacks, as
+# a GoogleTest or Google Benchmark built by a newer compiler does.
+fake=$work/fake
+mkdir -p "$fake/gtest" "$fake/benchmark"
+echo 'void from_a_newer_runtime(); int main() { from_a_newer_runtime(); }' > "$fake/main.cpp"
+"$CXX" -c "$fake/main.cpp" -o "$fake/main.o"
+# package FILE TARGET...: a package's configuration file, whose every
+# target is that object.
+package() {
+    file=$1
+    shift
+    for target in "$@"; do
+        echo "add_library($target UNKNOWN IMPORTED)"
+        echo "set_target_properties($target PROPERTIES IMPORTED_LOCATION \"$fake/main.o\")"
+    done > "$file"
+}
+package "$fake/gtest/GTestConfig.cmake" GTest::gtest GTest::gtest_main
+package "$fake/benchmark/benchmarkConfig.cmake" benchmark::benchmark benchmark::benchmark_main
+without unlinkable \
+    "^cpcache: the unit tests need GoogleTest, and .* cannot link the one installed, .*from_a_newer_runtime" \
+    "cpcache: benchmarks left out: .* cannot link the Google Benchmark installed, .*from_a_newer_runtime" \
+    -DGTest_DIR="$fake/gtest" -Dbenchmark_DIR="$fake/benchmark"
 
 if [ -n "$no_lto" ]; then
     echo "build_options: link-time optimization not checked: ${no_lto#*cpcache: }"
