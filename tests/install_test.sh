@@ -9,11 +9,11 @@
 # runs of the test overlap, and the test checks that it is as it was.
 #
 # The build's tools come as build_copy.sh says; BUILD_DIR is the build to
-# install and CONFIG its configuration (empty in a single-configuration
-# build without a build type).
+# install, CONFIG its configuration (empty in a single-configuration build
+# without a build type) and VERSION the project's version.
 set -eu
 . "$(dirname "$0")/build_copy.sh"
-: "${BUILD_DIR:?}" "${CONFIG?}"
+: "${BUILD_DIR:?}" "${CONFIG?}" "${VERSION:?}"
 
 prefix=$work/prefix
 manifest=$BUILD_DIR/install_manifest.txt
@@ -33,5 +33,6 @@ bounded "$prefix/bin/cpcache" > "$work/out" || fail "installed cpcache exited wi
 cmp "$work/out" "$EXPECTED_OUTPUT" || fail "installed cpcache prints something else"
 page=$prefix/share/man/man1/cpcache.1
 [ -f "$page" ] || fail "no share/man/man1/cpcache.1"
-shows "$page" '^\.TH CPCACHE 1' "cpcache.1 is not a section 1 manual page"
+shows "$page" "^\\.TH CPCACHE 1 [0-9-]* \"cpcache $VERSION\"" \
+    "cpcache.1 is not the section 1 manual page of cpcache $VERSION"
 echo "install_test: ok"
