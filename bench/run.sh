@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the release preset, runs every benchmark and prints each of ours
+# Reconfigures build/default (the default preset, a release build) with the
+# benchmarks on and builds it, runs every benchmark and prints each of ours
 # beside its alternative with the ratio of their median throughputs.
 #
 # Repetitions of all cases of a program run in random order, so that a slow
@@ -19,12 +20,17 @@ cmake --preset default -DCPCACHE_BENCHMARKS=ON > /dev/null
 cmake --build --preset default > /dev/null
 [ -x build/default/bench/bench_decode ] ||
     { echo "bench/run.sh: no benchmarks were built: Google Benchmark (Debian's libbenchmark-dev) is missing" >&2; exit 1; }
+# Google Benchmark 1.8 and later want the minimum time with its unit and warn
+# without one; 1.7 wants a plain number of seconds and refuses a unit.
+min_time=0.2s
+build/default/bench/bench_decode --benchmark_min_time=$min_time --benchmark_list_tests \
+    > /dev/null 2>&1 || min_time=0.2
 # Each program's results, and its messages, go to files of their own.
 out=$(mktemp -d "${TMPDIR:-/tmp}/cpcache-bench.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 for b in decode cache hash; do
     build/default/bench/bench_$b --benchmark_repetitions="$reps" \
-        --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
+        --benchmark_enable_random_interleaving=true --benchmark_min_time="$min_time" \
         --benchmark_report_aggregates_only=true --benchmark_format=csv "$@" \
         > "$out/$b.csv" 2> "$out/$b.err" ||
         { status=$?; cat "$out/$b.err" >&2; echo "bench/run.sh: bench_$b failed (status $status)" >&2; exit 1; }
