@@ -25,9 +25,9 @@
 
 namespace {
 
-constexpr std::uint32_t kWipeEvery = 256;
-constexpr std::uint32_t kWordBits = 64;
-constexpr std::uint32_t kWords = CACHE_SIZE / kWordBits;
+constexpr int kWipeEvery = 256;
+constexpr int kWordBits = 64;
+constexpr int kWords = CACHE_SIZE / kWordBits;
 // Between two wipes at most kWipeEvery bits are set, fewer than there are
 // slots, so an insert always finds a clear bit; the bitmap is whole words.
 static_assert(kWipeEvery < CACHE_SIZE && CACHE_SIZE % kWordBits == 0);
@@ -40,12 +40,12 @@ std::uint32_t last_key;  // 0: no insert into the current index yet
 std::uint32_t last_slot;
 
 // Counts the mark, wiping the bitmap on the 256th, and sets slot `i`'s bit.
-// The count is taken modulo 256 on unsigned, so the modulo is a mask, without
-// the sign fix-up a signed % compiles to. A get's slot usually has its bit
-// set already; leaving the word unwritten then spares the next insert's look
-// at the bitmap a wait on this store.
+// `cycles` stays in 0..255, so it wraps by a comparison, without the sign
+// fix-up a signed % compiles to on every mark. A get's slot usually has its
+// bit set already; leaving the word unwritten then spares the next insert's
+// look at the bitmap a wait on this store.
 void set_bit(std::uint32_t i) {
-    cycles = static_cast<std::int32_t>((static_cast<std::uint32_t>(cycles) + 1) % kWipeEvery);
+    cycles = cycles == kWipeEvery - 1 ? 0 : cycles + 1;
     if (cycles == 0) bitmap.fill(0);
     std::uint64_t &word = bitmap[i / kWordBits];
     const std::uint64_t bit = std::uint64_t{1} << (i % kWordBits);
@@ -53,8 +53,8 @@ void set_bit(std::uint32_t i) {
 }
 
 // Index of the first bitmap word with a clear bit, or kWords when all are set.
-std::uint32_t free_word() {
-    std::uint32_t w = 0;
+int free_word() {
+    int w = 0;
     while (w < kWords && bitmap[w] == ~std::uint64_t{0}) ++w;
     return w;
 }
@@ -92,17 +92,16 @@ cache_entry *cache_get(std::uint32_t key) {
 
 int cache_insert(const cache_entry *e) {
     if (e == nullptr || e->key == 0 || hash_table == nullptr) return -1;
-    const std::uint32_t w = free_word();
+    const int w = free_word();
     if (w == kWords) return -1;
-    const std::uint32_t slot =
-        w * kWordBits + static_cast<std::uint32_t>(std::countr_one(bitmap[w]));
-    cache_entry *record = &cache_array[slot];
+    const int slot = w * kWordBits + std::countr_one(bitmap[w]);
+    cache_entry *record = &cache_array[static_cast<std::size_t>(slot)];
     // The index is asked first so that a key it cannot take changes nothing.
     const hm_entry index_entry{e->key, record};
     if (hm_insert(hash_table, &index_entry) == nullptr) return -1;
-    set_bit(slot);
+    set_bit(static_cast<std::uint32_t>(slot));
     *record = *e;
     last_key = e->key;
-    last_slot = slot;
+    last_slot = static_cast<std::uint32_t>(slot);
     return 0;
 }

@@ -53,7 +53,7 @@ hm_entry *lookup(hm *m, std::uint32_t k) {
 
 hm *hm_create(std::uint32_t n) {
     if (n == 0 || n > kMaxRequest) return nullptr;
-    const std::uint64_t size = std::uint64_t{1} << static_cast<std::uint32_t>(std::countl_zero(n));
+    const std::uint64_t size = std::uint64_t{1} << static_cast<unsigned>(std::countl_zero(n));
     const std::uint64_t bytes = sizeof(hm) + size * sizeof(hm_entry);
     auto *m = static_cast<hm *>(std::calloc(1, bytes));
     if (m == nullptr) return nullptr;
