@@ -98,8 +98,8 @@ package() {
 package "$fake/gtest/GTestConfig.cmake" GTest::gtest GTest::gtest_main
 package "$fake/benchmark/benchmarkConfig.cmake" benchmark::benchmark benchmark::benchmark_main
 without unlinkable \
-    "^cpcache: the unit tests need GoogleTest, and .* cannot link the one installed, .*from_a_newer_runtime" \
-    "cpcache: benchmarks left out: .* cannot link the Google Benchmark installed, .*from_a_newer_runtime" \
+    "^cpcache: the unit tests need GoogleTest, and .* cannot link the one installed ($fake/main.o), .*from_a_newer_runtime" \
+    "cpcache: benchmarks left out: .* cannot link the Google Benchmark installed ($fake/main.o), .*from_a_newer_runtime" \
     -DGTest_DIR="$fake/gtest" -Dbenchmark_DIR="$fake/benchmark"
 
 if [ -n "$no_lto" ]; then
