@@ -57,21 +57,22 @@ struct output {
 
 // How the program is run: with `args`, its standard output sent to `out`
 // and, when `address_limit` is not 0, that limit on its address space
-// (RLIMIT_AS). `buffering` sets the buffering of the copy built for it
-// ("line" or "none"). With `close_fails`, every close of descriptor 1
-// fails with EIO after it has released the descriptor, as on a file system
+// (RLIMIT_AS). `setup` tells the copy built for it how to set up its
+// standard output ("line", "none" or "causeless", see stdout_setup.cpp). With `close_fails`, every
+// close of descriptor 1 fails with EIO after it has released the descriptor, as on a file system
 // that reports a delayed write error at close.
 struct launch {
     std::vector<std::string> args{};
     output out{};
     rlim_t address_limit = 0;
     const char *program = CPCACHE_BIN;
-    const char *buffering = nullptr;
+    const char *setup = nullptr;
     bool close_fails = false;
 };
 
-// The exit status of a child that could not install the seccomp filter.
-constexpr int kNoFilter = 125;
+// The exit status of a child that cannot arrange what its launch asks for
+// on this host: the seccomp filter, or the copy's causeless output.
+constexpr int kCannot = 125;
 
 // The null-terminated array of pointers to `words`, as execve takes it.
 std::vector<char *> c_array(std::vector<std::string> &words) {
@@ -119,8 +120,7 @@ run_result run(launch l) {
     const std::vector<char *> argv = c_array(words);
     std::vector<std::string> variables;
     for (char **v = environ; *v != nullptr; ++v) variables.emplace_back(*v);
-    if (l.buffering != nullptr)
-        variables.push_back(std::string("CPCACHE_TEST_BUFFERING=") + l.buffering);
+    if (l.setup != nullptr) variables.push_back(std::string("CPCACHE_TEST_STDOUT=") + l.setup);
     const std::vector<char *> envp = c_array(variables);
 
     run_result r;
@@ -152,7 +152,7 @@ run_result run(launch l) {
         if (setrlimit(RLIMIT_FSIZE, &file_size) != 0 || setrlimit(RLIMIT_CPU, &cpu_time) != 0) {
             _exit(127);
         }
-        if (l.close_fails && !fail_close_of_stdout()) _exit(kNoFilter);
+        if (l.close_fails && !fail_close_of_stdout()) _exit(kCannot);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -220,8 +220,8 @@ TEST(Program, FailedWriteIsReportedWithItsCauseAndExitsOne) {
     };
     const mode modes[] = {
         {nullptr, CPCACHE_BIN, "cpcache"},
-        {"line", CPCACHE_BUFFERING_BIN, "cpcache_buffering"},
-        {"none", CPCACHE_BUFFERING_BIN, "cpcache_buffering"},
+        {"line", CPCACHE_STDOUT_BIN, "cpcache_stdout"},
+        {"none", CPCACHE_STDOUT_BIN, "cpcache_stdout"},
     };
     bool no_filter = false;
     for (const mode &m : modes) {
@@ -230,9 +230,9 @@ TEST(Program, FailedWriteIsReportedWithItsCauseAndExitsOne) {
                                      (m.buffering != nullptr ? m.buffering : "full");
             const run_result got = run({.out = r.out,
                                         .program = m.program,
-                                        .buffering = m.buffering,
+                                        .setup = m.buffering,
                                         .close_fails = r.close_fails});
-            if (got.status == kNoFilter) {
+            if (got.status == kCannot) {
                 no_filter = true;
                 continue;
             }
@@ -250,6 +250,15 @@ TEST(Program, FailedWriteIsReportedWithItsCauseAndExitsOne) {
         GTEST_SKIP() << "the rows whose close fails were not run: no seccomp filter can be "
                         "installed here";
     }
+}
+
+// A write that fails and leaves errno 0 is still a failure, reported
+// without a cause rather than with a stale or made-up one.
+TEST(Program, FailedWriteWithoutACauseIsReportedWithoutOne) {
+    const run_result got = run({.program = CPCACHE_STDOUT_BIN, .setup = "causeless"});
+    if (got.status == kCannot) GTEST_SKIP() << "only glibc lets the copy replace its stdout";
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "cpcache_stdout: cannot write standard output\n");
 }
 
 // A hung-up terminal fails every write with EIO. Where the C library makes

@@ -1,0 +1,53 @@
+// Linked into a copy of the program: before main runs, sets up its standard
+// output as CPCACHE_TEST_STDOUT says. "line" makes it line-buffered (as a
+// terminal makes it on most C libraries, or `stdbuf -oL`) and "none"
+// unbuffered (`stdbuf -o0`), so that each line, or each write, is written,
+// and can fail, as it is printed. "causeless" replaces it with a stream
+// whose writes fail and leave errno 0, as no C library's own do, so that
+// the failure's cause is truly unknown, and whose close succeeds but leaves
+// errno set, as a successful call may; only glibc lets a program replace
+// stdout, and elsewhere the copy exits at once with status 125. C++
+// initializers do it, so that it holds with no terminal and nothing
+// preloaded.
+#include <stdio.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+ssize_t fail_without_cause(void * /*cookie*/, const char * /*data*/, size_t /*size*/) {
+    errno = 0;
+    return -1;
+}
+
+int close_leaving_errno(void * /*cookie*/) {
+    errno = ENOTTY;
+    return 0;
+}
+
+bool set_up() {
+    const char *mode = std::getenv("CPCACHE_TEST_STDOUT");
+    if (mode == nullptr) return false;
+    if (std::strcmp(mode, "line") == 0) return std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) == 0;
+    if (std::strcmp(mode, "none") == 0) return std::setvbuf(stdout, nullptr, _IONBF, 0) == 0;
+    if (std::strcmp(mode, "causeless") == 0) {
+#ifdef __GLIBC__
+        FILE *failing =
+            fopencookie(nullptr, "w", {nullptr, fail_without_cause, nullptr, close_leaving_errno});
+        if (failing != nullptr) {
+            stdout = failing;
+            return true;
+        }
+#endif
+        std::_Exit(125);
+    }
+    return false;
+}
+
+[[maybe_unused]] const bool set = set_up();
+
+}  // namespace
