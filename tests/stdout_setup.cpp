@@ -19,6 +19,7 @@
 
 namespace {
 
+#ifdef __GLIBC__
 ssize_t fail_without_cause(void * /*cookie*/, const char * /*data*/, size_t /*size*/) {
     errno = 0;
     return -1;
@@ -28,6 +29,7 @@ int close_leaving_errno(void * /*cookie*/) {
     errno = ENOTTY;
     return 0;
 }
+#endif
 
 bool set_up() {
     const char *mode = std::getenv("CPCACHE_TEST_STDOUT");
