@@ -58,9 +58,9 @@ struct output {
 // How the program is run: with `args`, its standard output sent to `out`
 // and, when `address_limit` is not 0, that limit on its address space
 // (RLIMIT_AS). `setup` tells the copy built for it how to set up its
-// standard output ("line", "none" or "causeless", see stdout_setup.cpp). With `close_fails`, every
-// close of descriptor 1 fails with EIO after it has released the descriptor, as on a file system
-// that reports a delayed write error at close.
+// standard output ("line", "none" or "causeless", see stdout_setup.cpp).
+// With `close_fails`, every close of descriptor 1 fails with EIO, as on a
+// file system that reports a delayed write error at close.
 struct launch {
     std::vector<std::string> args{};
     output out{};
