@@ -70,9 +70,13 @@ struct launch {
     bool close_fails = false;
 };
 
-// The exit status of a child that cannot arrange what its launch asks for
-// on this host: the seccomp filter, or the copy's causeless output.
+// What a child that cannot arrange what its launch asks for on this host
+// exits with, and says on standard error: the seccomp filter here, the
+// copy's causeless output in stdout_setup.cpp. Only this status with this
+// line counts as a skip: a program that merely exits 125 still fails.
 constexpr int kCannot = 125;
+constexpr char kNoFilter[] = "cannot install the seccomp filter\n";
+constexpr char kNoCauseless[] = "cpcache_stdout: only glibc lets a program replace stdout\n";
 
 // The null-terminated array of pointers to `words`, as execve takes it.
 std::vector<char *> c_array(std::vector<std::string> &words) {
@@ -86,12 +90,11 @@ std::vector<char *> c_array(std::vector<std::string> &words) {
 // Installs a seccomp filter under which close(1) fails with EIO; every
 // other system call runs as before. False where the kernel refuses it.
 bool fail_close_of_stdout() {
+#if defined(__x86_64__) || defined(__aarch64__)
 #if defined(__x86_64__)
     constexpr std::uint32_t arch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr std::uint32_t arch = AUDIT_ARCH_AARCH64;
 #else
-    return false;
+    constexpr std::uint32_t arch = AUDIT_ARCH_AARCH64;
 #endif
     sock_filter code[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
@@ -108,6 +111,9 @@ bool fail_close_of_stdout() {
     const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+    return false;
+#endif
 }
 
 run_result run(launch l) {
@@ -152,7 +158,10 @@ run_result run(launch l) {
         if (setrlimit(RLIMIT_FSIZE, &file_size) != 0 || setrlimit(RLIMIT_CPU, &cpu_time) != 0) {
             _exit(127);
         }
-        if (l.close_fails && !fail_close_of_stdout()) _exit(kCannot);
+        if (l.close_fails && !fail_close_of_stdout()) {
+            [[maybe_unused]] const ssize_t said = write(2, kNoFilter, sizeof kNoFilter - 1);
+            _exit(kCannot);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -232,7 +241,7 @@ TEST(Program, FailedWriteIsReportedWithItsCauseAndExitsOne) {
                                         .program = m.program,
                                         .setup = m.buffering,
                                         .close_fails = r.close_fails});
-            if (got.status == kCannot) {
+            if (r.close_fails && got.status == kCannot && got.err == kNoFilter) {
                 no_filter = true;
                 continue;
             }
@@ -256,7 +265,7 @@ TEST(Program, FailedWriteIsReportedWithItsCauseAndExitsOne) {
 // without a cause rather than with a stale or made-up one.
 TEST(Program, FailedWriteWithoutACauseIsReportedWithoutOne) {
     const run_result got = run({.program = CPCACHE_STDOUT_BIN, .setup = "causeless"});
-    if (got.status == kCannot) GTEST_SKIP() << "only glibc lets the copy replace its stdout";
+    if (got.status == kCannot && got.err == kNoCauseless) GTEST_SKIP() << got.err;
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.err, "cpcache_stdout: cannot write standard output\n");
 }

@@ -6,8 +6,10 @@
 // whose writes fail and leave errno 0, as no C library's own do, so that
 // the failure's cause is truly unknown, and whose close succeeds but leaves
 // errno set, as a successful call may; only glibc lets a program replace
-// stdout, and elsewhere the copy exits at once with status 125. C++
-// initializers do it, so that it holds with no terminal and nothing
+// stdout, and elsewhere the copy says so and exits at once with status 125.
+// A mode that is unknown or cannot be set up ends the copy the same way,
+// with a line of its own, so that no test runs on an output it did not ask
+// for. C++ initializers do it, so that it holds with no terminal and nothing
 // preloaded.
 #include <stdio.h>
 #include <sys/types.h>
@@ -31,23 +33,31 @@ int close_leaving_errno(void * /*cookie*/) {
 }
 #endif
 
+[[noreturn]] void cannot(const char *what, const char *mode) {
+    std::fprintf(stderr, "cpcache_stdout: %s%s\n", what, mode);
+    std::_Exit(125);
+}
+
 bool set_up() {
     const char *mode = std::getenv("CPCACHE_TEST_STDOUT");
     if (mode == nullptr) return false;
-    if (std::strcmp(mode, "line") == 0) return std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) == 0;
-    if (std::strcmp(mode, "none") == 0) return std::setvbuf(stdout, nullptr, _IONBF, 0) == 0;
-    if (std::strcmp(mode, "causeless") == 0) {
+    if (std::strcmp(mode, "line") == 0) {
+        if (std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) != 0) cannot("cannot set up ", mode);
+    } else if (std::strcmp(mode, "none") == 0) {
+        if (std::setvbuf(stdout, nullptr, _IONBF, 0) != 0) cannot("cannot set up ", mode);
+    } else if (std::strcmp(mode, "causeless") == 0) {
 #ifdef __GLIBC__
         FILE *failing =
             fopencookie(nullptr, "w", {nullptr, fail_without_cause, nullptr, close_leaving_errno});
-        if (failing != nullptr) {
-            stdout = failing;
-            return true;
-        }
+        if (failing == nullptr) cannot("cannot set up ", mode);
+        stdout = failing;
+#else
+        cannot("only glibc lets a program replace stdout", "");
 #endif
-        std::_Exit(125);
+    } else {
+        cannot("no such mode: ", mode);
     }
-    return false;
+    return true;
 }
 
 [[maybe_unused]] const bool set = set_up();
