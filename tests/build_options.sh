@@ -34,7 +34,7 @@ if "$CXX" --version | grep -q clang; then
     chmod +x "$work/llvm-ar"
     configure other-ar -DCMAKE_C_COMPILER_AR="$work/llvm-ar" -DCMAKE_CXX_COMPILER_AR="$work/llvm-ar"
     shows "$work/other-ar.log" \
-        "link-time optimization is off: .*llvm-ar is LLVM 3's, and clang [0-9]* needs the llvm-ar of LLVM" \
+        "link-time optimization is off: .*llvm-ar is LLVM 3's, and clang [0-9]* needs the llvm-ar of LLVM [0-9]* or later" \
         "no clear line for an llvm-ar of another LLVM"
     if grep -q -e '-flto' "$work/other-ar/compile_commands.json"; then
         fail "an llvm-ar of another LLVM leaves -flto in the commands"
