@@ -24,8 +24,9 @@ constexpr char kText[] =
     "aas"
     "\xc2\xb3\xc2\xb3\xc2\xb2";
 
-// errno as the first write to standard output that failed left it; 0 while
-// none has failed.
+// The cause of the first write to standard output that failed with one:
+// errno as that write left it; 0 while none has. A write that failed and
+// left errno 0 is seen through the stream's error flag instead.
 int write_error = 0;
 
 // Takes note of a write's result: that of printf, puts or fflush, negative

@@ -1,7 +1,7 @@
 # shellcheck shell=sh
 # Sourced by the tests that configure and build copies of the project with
 # the tools of the build that runs them, and by the install test, which
-# takes its scratch folder, fail and bounded from here.
+# takes its scratch folder, fail, shows and bounded from here.
 #
 # The tools come in variables that the test's registration sets: SCRATCH_DIR
 # SOURCE_DIR CMAKE GENERATOR MULTI_CONFIG (1 for a generator that builds
@@ -56,7 +56,7 @@ cmake_copy() {
 # test fails.
 configure() {
     cmake_copy "$@" || { cat "$work/$1.log"; fail "$1: configure failed"; }
-    if grep -q 'CMake Warning' "$work/$1.log"; then
+    if grep -q 'CMake.*Warning' "$work/$1.log"; then
         cat "$work/$1.log"
         fail "$1: configure printed a CMake warning"
     fi

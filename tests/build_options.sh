@@ -65,7 +65,7 @@ without() {
     shift 3
     configure "$dir" -DBUILD_TESTING=ON -DCPCACHE_BENCHMARKS=ON "$@"
     shows "$work/$dir.log" "$benchmark_line" "$dir: no status line for Google Benchmark"
-    bounded build "$dir" run
+    bounded build "$dir" run || fail "$dir: the run target failed"
     shows "$work/$dir.build.log" '^got 178$' "$dir: the run target did not print the trace"
     if "$CTEST" --test-dir "$work/$dir" -C Release -R '^googletest$' --output-on-failure \
         > "$work/$dir.test.log" 2>&1; then
