@@ -29,7 +29,7 @@ if grep -q -e '-flto' "$work/no-lto/compile_commands.json"; then
 fi
 
 if "$CXX" --version | grep -q clang; then
-    # An llvm-ar of another LLVM than clang's cannot read its objects.
+    # An llvm-ar of an older LLVM than clang's cannot read its objects.
     printf '#!/bin/sh\necho "LLVM version 3.0.0"\n' > "$work/llvm-ar"
     chmod +x "$work/llvm-ar"
     configure other-ar -DCMAKE_C_COMPILER_AR="$work/llvm-ar" -DCMAKE_CXX_COMPILER_AR="$work/llvm-ar"
@@ -98,8 +98,8 @@ package() {
 package "$fake/gtest/GTestConfig.cmake" GTest::gtest GTest::gtest_main
 package "$fake/benchmark/benchmarkConfig.cmake" benchmark::benchmark benchmark::benchmark_main
 without unlinkable \
-    "^cpcache: the unit tests need GoogleTest, and .* cannot link the one installed ($fake/main.o), .*from_a_newer_runtime" \
-    "cpcache: benchmarks left out: .* cannot link the Google Benchmark installed ($fake/main.o), .*from_a_newer_runtime" \
+    "^cpcache: the unit tests need GoogleTest, but .* cannot link $fake/main.o, .*from_a_newer_runtime" \
+    "cpcache: benchmarks left out: .* cannot link $fake/main.o, .*from_a_newer_runtime" \
     -DGTest_DIR="$fake/gtest" -Dbenchmark_DIR="$fake/benchmark"
 
 if [ -n "$no_lto" ]; then
