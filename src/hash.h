@@ -9,14 +9,18 @@
 
 #include <cstdint>
 
+// A slot: a key and the value stored under it.
 struct hm_entry {
     std::uint64_t key;  // 0: empty; otherwise a 32-bit key, zero-extended
     void *value;        // opaque to the map
 };
 
+// A map's header, at the start of its block.
 struct hm {
-    std::uint32_t count;  // set to 0 at creation, never used afterwards
-    std::uint32_t size;   // number of slots, a power of two
+    // Always 0; no routine counts the keys. It pads the header to the
+    // alignment of the slots after it, which hash.cpp asserts.
+    std::uint32_t count;
+    std::uint32_t size;  // number of slots, a power of two
     // `size` hm_entry slots follow in the same block.
 };
 

@@ -97,6 +97,8 @@ TEST(Decode, TableOfInputClasses) {
         {"truncated and broken", b({0xF0, 0x90, 0x41}), 3, kInvalid, 2},
         {"truncated and broken at once", b({0xF0, 0x41}), 2, kInvalid, 1},
         {"truncated overlong", b({0xC0}), 1, kInvalid, 2},
+        {"truncated surrogate", b({0xED, 0xA0}), 2, kInvalid, 3},
+        {"truncated overlong four", b({0xF0, 0x80}), 2, kInvalid, 4},
         {"ASCII, no limit", "A", SIZE_MAX, 'A', 1},
         {"two bytes, no limit", b({0xC3, 0xA0}), SIZE_MAX, 0xE0, 2},
         {"three bytes, no limit", b({0xE1, 0xBD, 0xB9}), SIZE_MAX, 0x1F79, 3},
