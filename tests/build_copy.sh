@@ -1,18 +1,18 @@
 # shellcheck shell=sh
-# Sourced by the tests that configure and build copies of the project with
-# the tools of the build that runs them, and by the install test, which
-# takes its scratch folder, fail, shows and bounded from here.
+# Sourced by the scripts that configure, build or install copies of the
+# project, or install the build itself, with the tools of the build that
+# runs them.
 #
 # The tools come in variables that the test's registration sets: SCRATCH_DIR
-# SOURCE_DIR CMAKE GENERATOR MULTI_CONFIG (1 for a generator that builds
-# several configurations in one folder) MAKE_PROGRAM CC CXX EXPECTED_OUTPUT.
-# Sets $work, a new directory under SCRATCH_DIR (removed at exit), and
-# defines fail, shows, configure, refused, build, program and bounded.
+# SOURCE_DIR CMAKE CTEST GENERATOR (a single-configuration one) MAKE_PROGRAM
+# CC CXX AR (the C++ compiler's archiver) EXPECTED_OUTPUT. Sets $work, a new
+# directory under SCRATCH_DIR (removed at exit), and defines fail, shows,
+# cmake_copy, configure, refused, build and bounded.
 #
 # SCRATCH_DIR is in the build tree, not under $TMPDIR: the copies' programs
 # are run, and a build tree, unlike many a /tmp, must allow that.
-: "${SCRATCH_DIR:?}" "${SOURCE_DIR:?}" "${CMAKE:?}" "${GENERATOR:?}" "${MULTI_CONFIG:?}"
-: "${MAKE_PROGRAM:?}" "${CC:?}" "${CXX:?}" "${EXPECTED_OUTPUT:?}"
+: "${SCRATCH_DIR:?}" "${SOURCE_DIR:?}" "${CMAKE:?}" "${CTEST:?}" "${GENERATOR:?}"
+: "${MAKE_PROGRAM:?}" "${CC:?}" "${CXX:?}" "${AR:?}" "${EXPECTED_OUTPUT:?}"
 
 name=$(basename "$0" .sh)
 mkdir -p "$SCRATCH_DIR"
@@ -30,16 +30,6 @@ shows() {
     grep -q -e "$2" "$1" || { cat "$1"; fail "$3"; }
 }
 
-# The copies are release builds; a multi-configuration folder holds that
-# configuration alone, and its programs are in a folder of that name.
-if [ "$MULTI_CONFIG" = 1 ]; then
-    build_type=-DCMAKE_CONFIGURATION_TYPES=Release
-    config_dir=/Release
-else
-    build_type=-DCMAKE_BUILD_TYPE=Release
-    config_dir=
-fi
-
 # cmake_copy DIR [CMAKE_ARGUMENT...]: configures (or reconfigures) a build in
 # $work/DIR, a release build without tests or benchmarks unless the
 # arguments say otherwise; the output goes to $work/DIR.log.
@@ -47,7 +37,7 @@ cmake_copy() {
     dir=$1
     shift
     "$CMAKE" -S "$SOURCE_DIR" -B "$work/$dir" -G "$GENERATOR" -DCMAKE_MAKE_PROGRAM="$MAKE_PROGRAM" \
-        -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" "$build_type" \
+        -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=Release \
         -DBUILD_TESTING=OFF -DCPCACHE_BENCHMARKS=OFF "$@" > "$work/$dir.log" 2>&1
 }
 
@@ -76,13 +66,8 @@ refused() {
 
 # build DIR TARGET: builds one target; the output goes to $work/DIR.build.log.
 build() {
-    "$CMAKE" --build "$work/$1" --config Release --target "$2" > "$work/$1.build.log" 2>&1 ||
+    "$CMAKE" --build "$work/$1" --target "$2" > "$work/$1.build.log" 2>&1 ||
         { cat "$work/$1.build.log"; fail "$1: building $2 failed"; }
-}
-
-# program DIR NAME: the path of the program NAME built in $work/DIR.
-program() {
-    echo "$work/$1$config_dir/$2"
 }
 
 # bounded COMMAND...: runs COMMAND (a function too) with the files each of

@@ -1,9 +1,14 @@
 #!/bin/sh
-# Checks that the build finds an installed libgrapheme through pkg-config,
-# links it and leaves out the bundled decoder; that the choice can be forced
-# either way; that changing it in a configured build folder, any way round,
-# takes effect; and that such a folder follows the library when it goes away
-# and when it comes back. Without pkg-config, through which the library is
+# Checks that the build finds an installed libgrapheme 2 or later through
+# pkg-config, links it and leaves out the bundled decoder, and takes the
+# bundled one for a libgrapheme 1; that the choice can be forced either
+# way; that changing it in a configured build folder, any way round, takes
+# effect; and that such a folder follows the library when it goes away,
+# comes back and moves. Each of those is seen in what configure says and
+# in the commands it writes, with no build. Then the program is built
+# against the library, installed with a bin and a man folder of its own,
+# and run from there, where it must find the library, which is outside the
+# system's library path. Without pkg-config, through which the library is
 # found, only the bundled decoder is checked, and the test is skipped.
 #
 # The bundled decoder is built as a stand-in for libgrapheme: a shared
@@ -38,52 +43,66 @@ ln -s libgrapheme.so.2 "$prefix/lib/libgrapheme.so"
 nm -D --defined-only "$prefix/lib/libgrapheme.so.2.0" | grep -q ' T grapheme_decode_utf8$' ||
     fail "stand-in library does not export grapheme_decode_utf8 with C linkage"
 
-# A space, a backslash or a quote in the prefix is escaped, as pkg-config
-# reads them.
-pc_prefix=$(printf '%s\n' "$prefix" | sed "s/[\\\\ '\"]/\\\\&/g")
-cat > "$prefix/lib/pkgconfig/libgrapheme.pc" <<PC
+# pc FOLDER VERSION: the stand-in's libgrapheme.pc for a prefix in FOLDER,
+# of that version. A space, a backslash or a quote in the prefix is
+# escaped, as pkg-config reads them.
+pc() {
+    mkdir -p "$1/lib/pkgconfig"
+    pc_prefix=$(printf '%s\n' "$1" | sed "s/[\\\\ '\"]/\\\\&/g")
+    cat > "$1/lib/pkgconfig/libgrapheme.pc" <<PC
 prefix=$pc_prefix
 libdir=\${prefix}/lib
 includedir=\${prefix}/include
 
 Name: libgrapheme
 Description: stand-in for the test of the build's detection
-Version: 2.0.1
+Version: $2
 Libs: -L\${libdir} -lgrapheme
 Cflags: -I\${includedir}
 PC
+}
+pc "$prefix" 2.0.1
+# A libgrapheme 1, whose interface differs, with the same files.
+old=$work/prefix1
+mkdir -p "$old"
+cp -R "$prefix/include" "$prefix/lib" "$old"
+pc "$old" 1.0.0
+
 # PKG_CONFIG_LIBDIR replaces pkg-config's default path; PKG_CONFIG_PATH, and
 # CMAKE_PREFIX_PATH that CMake adds to it, would only come before it.
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 unset PKG_CONFIG_PATH CMAKE_PREFIX_PATH
 
-# decoder DIR CHOICE: configures DIR with CPCACHE_GRAPHEME=CHOICE.
+# decoder DIR CHOICE [CMAKE_ARGUMENT...]: configures DIR with
+# CPCACHE_GRAPHEME=CHOICE.
 decoder() {
-    configure "$1" -DCPCACHE_GRAPHEME="$2"
+    dir=$1
+    choice=$2
+    shift 2
+    configure "$dir" -DCPCACHE_GRAPHEME="$choice" "$@"
 }
 
 # expect DIR system|bundled: the last configure of DIR reported that
-# decoder, and the program built there uses it, and it alone, and prints
-# the whole trace.
+# decoder, and the program's build compiles the bundled one, or links the
+# library in $prefix, and not both.
 expect() {
     if [ "$2" = system ]; then
-        shows "$work/$1.log" "UTF-8 decoder: system libgrapheme 2.0.1 (.*libgrapheme" \
-            "$1: configure does not report the system libgrapheme"
+        shows "$work/$1.log" "UTF-8 decoder: system libgrapheme 2.0.1 ($prefix/lib/libgrapheme" \
+            "$1: configure does not report the system libgrapheme in $prefix"
     else
         shows "$work/$1.log" "UTF-8 decoder: bundled drop-in" \
             "$1: configure does not report the bundled decoder"
     fi
-    build "$1" cpcache
     compiled=no
     grep -q 'src/compat' "$work/$1/compile_commands.json" && compiled=yes
+    "$CMAKE" --build "$work/$1" --target cpcache --verbose -- -n > "$work/$1.dry-run" 2>&1 ||
+        { cat "$work/$1.dry-run"; fail "$1: no dry run of the build"; }
     linked=no
-    readelf -d "$(program "$1" cpcache)" | grep -q 'NEEDED.*\[libgrapheme\.so\.2\]' && linked=yes
+    grep -q -F "$prefix/lib/libgrapheme" "$work/$1.dry-run" && linked=yes
     case "$2:$compiled:$linked" in
         system:no:yes | bundled:yes:no) ;;
         *) fail "$1: wants the $2 decoder, but bundled compiled: $compiled, libgrapheme linked: $linked" ;;
     esac
-    bounded "$(program "$1" cpcache)" > "$work/$1.out" || fail "$1: cpcache failed"
-    cmp -s "$work/$1.out" "$EXPECTED_OUTPUT" || fail "$1: output differs"
 }
 
 # Without pkg-config an installed library cannot be found: auto takes the
@@ -105,6 +124,14 @@ expect system system
 decoder bundled bundled
 expect bundled bundled
 
+# libgrapheme 1 is not taken.
+PKG_CONFIG_LIBDIR="$old/lib/pkgconfig"
+decoder old auto
+shows "$work/old.log" "UTF-8 decoder: bundled drop-in (src/compat): pkg-config finds no" \
+    "old: libgrapheme 1 is taken, or left without a reason"
+refused old-system "finds no libgrapheme >= 2" -DCPCACHE_GRAPHEME=system
+PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
+
 # One folder switched every way round, each time without starting afresh.
 for step in bundled:bundled system:system bundled:bundled auto:system; do
     decoder auto "${step%:*}"
@@ -120,4 +147,33 @@ refused system "finds no libgrapheme" -DCPCACHE_GRAPHEME=system
 mv "$prefix.away" "$prefix"
 decoder auto auto
 expect auto system
+
+# The library moves to another prefix: the folder links it there. The new
+# prefix is reached through a link from outside the project: an installed
+# program's rpath gets only folders outside the source and build trees, as
+# a real library's are, and the scratch folder is in the build tree, often
+# itself in the source tree. The link's folder may be mounted noexec: the
+# files stay where they are.
+outside=$(mktemp -d "${TMPDIR:-/tmp}/cpcache-grapheme.XXXXXX")
+trap 'rm -rf "$work" "$outside"' EXIT
+mv "$prefix" "$prefix.moved"
+ln -s "$prefix.moved" "$outside/prefix"
+prefix=$outside/prefix
+pc "$prefix" 2.0.1
+PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
+decoder auto auto -DCMAKE_INSTALL_BINDIR=sbin -DCMAKE_INSTALL_MANDIR=man -DCMAKE_BUILD_TYPE=Debug
+expect auto system
+
+# Built, installed and run: the program needs the library, and finds it
+# where it was linked, with the files in the folders asked for.
+build auto cpcache
+readelf -d "$work/auto/cpcache" | grep -q 'NEEDED.*\[libgrapheme\.so\.2\]' ||
+    fail "the program does not need libgrapheme.so.2"
+installed=$work/installed
+env -u DESTDIR "$CMAKE" --install "$work/auto" --prefix "$installed" > "$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; fail "install failed"; }
+[ -f "$installed/man/man1/cpcache.1" ] || fail "no man/man1/cpcache.1"
+bounded "$installed/sbin/cpcache" > "$work/out" 2> "$work/err" ||
+    { cat "$work/err"; fail "the installed program failed"; }
+cmp -s "$work/out" "$EXPECTED_OUTPUT" || fail "the installed program prints something else"
 echo "grapheme_detect: ok"

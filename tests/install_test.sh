@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs the build into a scratch prefix, then checks that the installed
-# program prints the whole trace and that the manual page is in place.
+# program prints the whole trace, that it needs none of the C++ runtime's
+# libraries (it uses nothing from them, and its link drops what it does not
+# use), and that the manual page is in place.
 #
 # The build folder's install_manifest.txt lists what a real install put
 # where, for an uninstall to read; an install writes it, so the test
@@ -31,6 +33,12 @@ env -u DESTDIR "$CMAKE" --install "$BUILD_DIR" ${CONFIG:+--config "$CONFIG"} --c
 [ -e "$prefix/bin/cpcache" ] || fail "no bin/cpcache"
 bounded "$prefix/bin/cpcache" > "$work/out" || fail "installed cpcache exited with $?"
 cmp "$work/out" "$EXPECTED_OUTPUT" || fail "installed cpcache prints something else"
+readelf -d "$prefix/bin/cpcache" > "$work/dynamic" || fail "readelf cannot read bin/cpcache"
+sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' "$work/dynamic" | while IFS= read -r library; do
+    case $library in
+        libstdc++* | libc++* | libm.so* | libgcc_s*) fail "the program needs $library" ;;
+    esac
+done
 page=$prefix/share/man/man1/cpcache.1
 [ -f "$page" ] || fail "no share/man/man1/cpcache.1"
 shows "$page" "^\\.TH CPCACHE 1 [0-9-]* \"cpcache $VERSION\"" \
