@@ -58,7 +58,7 @@ struct output {
 // How the program is run: with `args`, its standard output sent to `out`
 // and, when `address_limit` is not 0, that limit on its address space
 // (RLIMIT_AS). `setup` tells the copy built for it how to set up its
-// standard output ("line", "none" or "causeless", see stdout_setup.cpp).
+// standard output (the modes of stdout_setup.cpp).
 // With `close_fails`, every close of descriptor 1 fails with EIO, as on a
 // file system that reports a delayed write error at close.
 struct launch {
@@ -72,11 +72,12 @@ struct launch {
 
 // What a child that cannot arrange what its launch asks for on this host
 // exits with, and says on standard error: the seccomp filter here, the
-// copy's causeless output in stdout_setup.cpp. Only this status with this
-// line counts as a skip: a program that merely exits 125 still fails.
+// streams of its own that the copy sets up in stdout_setup.cpp. Only this
+// status with this line counts as a skip: a program that merely exits 125
+// still fails.
 constexpr int kCannot = 125;
 constexpr char kNoFilter[] = "cannot install the seccomp filter\n";
-constexpr char kNoCauseless[] = "cpcache_stdout: only glibc lets a program replace stdout\n";
+constexpr char kNoStreamOfItsOwn[] = "cpcache_stdout: only glibc lets a program replace stdout\n";
 
 // The null-terminated array of pointers to `words`, as execve takes it.
 std::vector<char *> c_array(std::vector<std::string> &words) {
@@ -261,11 +262,24 @@ TEST(Program, FailedWriteIsReportedWithItsCauseAndExitsOne) {
     }
 }
 
+// A line that fails among lines that are written fails the trace, with
+// the cause of the first failure, whatever fails after it.
+TEST(Program, FirstFailedWriteAmongOthersGivesTheCause) {
+    for (const char *mode : {"first-fails", "first-and-second-fail"}) {
+        const run_result got = run({.program = CPCACHE_STDOUT_BIN, .setup = mode});
+        if (got.status == kCannot && got.err == kNoStreamOfItsOwn) GTEST_SKIP() << got.err;
+        EXPECT_EQ(got.status, 1) << mode;
+        EXPECT_EQ(got.err, std::string("cpcache_stdout: cannot write standard output: ") +
+                               std::strerror(EIO) + "\n")
+            << mode;
+    }
+}
+
 // A write that fails and leaves errno 0 is still a failure, reported
 // without a cause rather than with a stale or made-up one.
 TEST(Program, FailedWriteWithoutACauseIsReportedWithoutOne) {
     const run_result got = run({.program = CPCACHE_STDOUT_BIN, .setup = "causeless"});
-    if (got.status == kCannot && got.err == kNoCauseless) GTEST_SKIP() << got.err;
+    if (got.status == kCannot && got.err == kNoStreamOfItsOwn) GTEST_SKIP() << got.err;
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.err, "cpcache_stdout: cannot write standard output\n");
 }

@@ -11,8 +11,14 @@
 // with a line of its own, so that no test runs on an output it did not ask
 // for. C++ initializers do it, so that it holds with no terminal and nothing
 // preloaded.
+//
+// "first-fails" and "first-and-second-fail" replace it, line-buffered, with
+// a stream whose first write (the first line) fails with EIO, and whose
+// second fails with ENOSPC in the second mode; every other write goes to
+// descriptor 1. Only glibc lets a program do so, as above.
 #include <stdio.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +26,11 @@
 #include <cstring>
 
 namespace {
+
+[[noreturn]] void cannot(const char *what, const char *mode) {
+    std::fprintf(stderr, "cpcache_stdout: %s%s\n", what, mode);
+    std::_Exit(125);
+}
 
 #ifdef __GLIBC__
 ssize_t fail_without_cause(void * /*cookie*/, const char * /*data*/, size_t /*size*/) {
@@ -31,12 +42,32 @@ int close_leaving_errno(void * /*cookie*/) {
     errno = ENOTTY;
     return 0;
 }
-#endif
 
-[[noreturn]] void cannot(const char *what, const char *mode) {
-    std::fprintf(stderr, "cpcache_stdout: %s%s\n", what, mode);
-    std::_Exit(125);
+// The causes of the stream's first writes, 0 for one that is written.
+int fail_with[2];
+int writes;
+
+ssize_t fail_some(void * /*cookie*/, const char *data, size_t size) {
+    const int n = writes++;
+    if (n < 2 && fail_with[n] != 0) {
+        errno = fail_with[n];
+        return -1;
+    }
+    return write(1, data, size);
 }
+
+int close_descriptor(void * /*cookie*/) { return close(1); }
+
+// Replaces stdout with a stream of `write` and `close`, line-buffered.
+void replace_stdout(cookie_write_function_t *write, cookie_close_function_t *close,
+                    const char *mode) {
+    FILE *stream = fopencookie(nullptr, "w", {nullptr, write, nullptr, close});
+    if (stream == nullptr || std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ) != 0) {
+        cannot("cannot set up ", mode);
+    }
+    stdout = stream;
+}
+#endif
 
 bool set_up() {
     const char *mode = std::getenv("CPCACHE_TEST_STDOUT");
@@ -45,12 +76,16 @@ bool set_up() {
         if (std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) != 0) cannot("cannot set up ", mode);
     } else if (std::strcmp(mode, "none") == 0) {
         if (std::setvbuf(stdout, nullptr, _IONBF, 0) != 0) cannot("cannot set up ", mode);
-    } else if (std::strcmp(mode, "causeless") == 0) {
+    } else if (std::strcmp(mode, "causeless") == 0 || std::strcmp(mode, "first-fails") == 0 ||
+               std::strcmp(mode, "first-and-second-fail") == 0) {
 #ifdef __GLIBC__
-        FILE *failing =
-            fopencookie(nullptr, "w", {nullptr, fail_without_cause, nullptr, close_leaving_errno});
-        if (failing == nullptr) cannot("cannot set up ", mode);
-        stdout = failing;
+        if (std::strcmp(mode, "causeless") == 0) {
+            replace_stdout(fail_without_cause, close_leaving_errno, mode);
+        } else {
+            fail_with[0] = EIO;
+            if (std::strcmp(mode, "first-and-second-fail") == 0) fail_with[1] = ENOSPC;
+            replace_stdout(fail_some, close_descriptor, mode);
+        }
 #else
         cannot("only glibc lets a program replace stdout", "");
 #endif
