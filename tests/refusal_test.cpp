@@ -2,6 +2,9 @@
 // certain by lowering the process's address-space limit, which each test
 // raises again before it ends; the tests of the cache run in a process of
 // their own.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -16,6 +19,7 @@
 #include "fatal.h"
 #include "hash.h"
 #include "own_process.h"
+#include "temp_dir.h"
 #include "util.h"
 
 namespace {
@@ -123,6 +127,29 @@ TEST(RefusalDeathTest, FailedAllocationEndsTheProcessWithItsSize) {
                     fatal_alloc(r.message))
             << r.message;
     }
+}
+
+// dump_file's buffer comes from emalloc: a file larger than the memory
+// left ends the process with that line, instead of a read into nothing.
+// The file is sparse, so it takes no room on the disk.
+TEST(RefusalDeathTest, FileLargerThanTheMemoryLeftEndsTheProcessInDumpFile) {
+    const std::string path = temp_dir() + "/cpcache-refusal-" + std::to_string(getpid());
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const bool sized = ftruncate(fd, off_t{64} << 20) == 0;
+    close(fd);
+    ASSERT_TRUE(sized) << std::strerror(errno);
+    EXPECT_EXIT(
+        {
+            rlimit saved{};
+            if (!lower_address_limit(&saved)) _exit(2);
+            void *buf = nullptr;
+            int size = 0;
+            dump_file(path.c_str(), &buf, &size);
+            _exit(0);
+        },
+        testing::ExitedWithCode(1), fatal_alloc("malloc() of size 67108864"));
+    unlink(path.c_str());
 }
 
 }  // namespace
