@@ -154,7 +154,18 @@ expect auto system
 # a real library's are, and the scratch folder is in the build tree, often
 # itself in the source tree. The link's folder may be mounted noexec: the
 # files stay where they are.
-outside=$(mktemp -d "${TMPDIR:-/tmp}/cpcache-grapheme.XXXXXX")
+source=$(cd "$SOURCE_DIR" && pwd -P)
+outside=
+for dir in "${TMPDIR:-/tmp}" /tmp /var/tmp; do
+    physical=$(cd "$dir" 2> /dev/null && pwd -P) || continue
+    case $physical/ in "$source"/* | "$SCRATCH_DIR"/*) continue ;; esac
+    outside=$(mktemp -d "$physical/cpcache-grapheme.XXXXXX") && break
+done
+if [ -z "$outside" ]; then
+    echo "grapheme_detect: the moved library and the install not checked: TMPDIR, /tmp and" \
+        "/var/tmp are all in $source"
+    exit 77
+fi
 trap 'rm -rf "$work" "$outside"' EXIT
 mv "$prefix" "$prefix.moved"
 ln -s "$prefix.moved" "$outside/prefix"
