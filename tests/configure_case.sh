@@ -97,21 +97,22 @@ AR
     chmod +x "$fake"/*
 }
 
-# package FILE PROPERTIES TARGET=LIBRARY...: FILE, under @FAKE@, a CMake
-# package configuration whose targets are imported static libraries with
-# the PROPERTIES given and @FAKE@/include for headers; each target after
-# the first links the first, as a *_main library links its library.
+# package FILE INCLUDE PROPERTIES TARGET=LIBRARY...: FILE, under @FAKE@, a
+# CMake package configuration whose targets are imported static libraries
+# with the folder INCLUDE for headers and the PROPERTIES given; each target
+# after the first links the first, as a *_main library links its library.
 package() {
     file=$fake/$1
-    properties=$2
-    shift 2
+    include=$fake/$2
+    properties=$3
+    shift 3
     mkdir -p "$(dirname "$file")"
     first=
     for pair in "$@"; do
         target=${pair%%=*}
         echo "add_library($target STATIC IMPORTED)"
         echo "set_target_properties($target PROPERTIES IMPORTED_LOCATION \"$fake/${pair#*=}\""
-        echo "    INTERFACE_INCLUDE_DIRECTORIES \"$fake/include\" $properties)"
+        echo "    INTERFACE_INCLUDE_DIRECTORIES \"$include\" $properties)"
         [ -z "$first" ] || echo "set_property(TARGET $target PROPERTY INTERFACE_LINK_LIBRARIES $first)"
         [ -n "$first" ] || first=$target
     done > "$file"
@@ -126,13 +127,17 @@ library() {
     "$AR" cr "$fake/$1" "$fake/$1.o"
 }
 
-# GoogleTest and Google Benchmark packages, in @FAKE@/unlinkable, whose
-# libraries call a function this compiler's runtime lacks, as libraries
-# built by a newer compiler do, and in @FAKE@/headerless, which link but
-# whose headers the compiler cannot find: their targets have it search no
-# system folder, as if the headers had never been installed.
+# GoogleTest and Google Benchmark packages, in @FAKE@/unlinkable, with
+# headers of their own, whose libraries call a function this compiler's
+# runtime lacks, as libraries built by a newer compiler do, and in
+# @FAKE@/headerless, which link but whose headers the compiler cannot find:
+# their targets have it search no system folder, as if the headers had
+# never been installed.
 make_packages() {
-    mkdir -p "$fake/include"
+    mkdir -p "$fake/unlinkable/include/gtest" "$fake/unlinkable/include/benchmark" \
+        "$fake/headerless/include"
+    : > "$fake/unlinkable/include/gtest/gtest.h"
+    : > "$fake/unlinkable/include/benchmark/benchmark.h"
     for kind in unlinkable headerless; do
         properties=
         body='void from_a_newer_runtime(); void core() { from_a_newer_runtime(); }'
@@ -144,9 +149,9 @@ make_packages() {
             library "$kind/lib$library.a" "$body"
             library "$kind/lib${library}_main.a" 'void core(); int main() { core(); }'
         done
-        package "$kind/gtest/GTestConfig.cmake" "$properties" \
+        package "$kind/gtest/GTestConfig.cmake" "$kind/include" "$properties" \
             GTest::gtest="$kind/libgtest.a" GTest::gtest_main="$kind/libgtest_main.a"
-        package "$kind/benchmark/benchmarkConfig.cmake" "$properties" \
+        package "$kind/benchmark/benchmarkConfig.cmake" "$kind/include" "$properties" \
             benchmark::benchmark="$kind/libbenchmark.a" \
             benchmark::benchmark_main="$kind/libbenchmark_main.a"
     done
