@@ -12,9 +12,11 @@
 // stale and counts as a miss.
 //
 // The key and slot of the last successful insert are kept beside the index.
-// A get of that key, which is how the program reads every record back, is
-// answered from them without probing the index: until the next insert, or
-// a new index, they say exactly what the index would.
+// A get of that key, which is how the program reads every record back, takes
+// its slot from them without probing the index: until the next insert, or a
+// new index, they say exactly what the index would. The slot's key is
+// checked on both paths, so a record whose key a caller has overwritten
+// through the returned pointer is a miss either way.
 #include "cache.h"
 
 #include <array>
@@ -82,10 +84,10 @@ cache_entry *cache_get(std::uint32_t key) {
     if (key != last_key) {
         const hm_entry *s = hm_search(hash_table, key);
         if (s == nullptr) return nullptr;
-        const auto *record = static_cast<const cache_entry *>(s->value);
-        if (record->key != key) return nullptr;
-        slot = static_cast<std::uint32_t>(record - cache_array.data());
+        slot = static_cast<std::uint32_t>(static_cast<const cache_entry *>(s->value) -
+                                          cache_array.data());
     }
+    if (cache_array[slot].key != key) return nullptr;
     set_bit(slot);
     return &cache_array[slot];
 }

@@ -10,8 +10,11 @@
 
 #include <cstdint>
 
+// The number of record slots.
 constexpr int CACHE_SIZE = 512;
 
+// A record: the key it is stored under and four values the cache keeps as
+// they are.
 struct cache_entry {
     std::uint32_t key;
     std::int32_t payload[4];  // carried unchanged, never read by the cache
@@ -26,14 +29,17 @@ void cache_init();
 void cache_destroy();
 
 // Returns the record stored under `key` and marks its slot, or returns null
-// and marks nothing when the key is 0, not indexed, or its slot has since
-// been taken by another key. The pointer stays valid for the life of the
-// process; the record it shows changes when its slot is reused.
+// and marks nothing when the key is 0, not indexed, or its slot now holds
+// another key: a later insert's, or one a caller wrote through the pointer.
+// The pointer stays valid for the life of the process; the record it shows
+// changes when its slot is reused.
 cache_entry *cache_get(std::uint32_t key);
 
 // Copies `*e` into the lowest unmarked slot, marks it and indexes the key
-// there. Returns 0 when stored; returns -1, changing nothing, when `e` is
-// null, its key is 0, every slot is marked or the index cannot take the key.
+// there; there is always such a slot, as fewer slots are ever marked than
+// there are. Returns 0 when stored; returns -1, changing nothing, when `e`
+// is null, its key is 0, or the index cannot take the key (there is none,
+// or it is full).
 int cache_insert(const cache_entry *e);
 
 #endif

@@ -305,6 +305,27 @@ TEST_F(CacheTest, KeyJustInsertedReadsItsNewestRecord) {
     });
 }
 
+// A caller may write through the pointer a get returns. A record whose key
+// it changed is no longer the old key's, whether the get is answered from
+// the last insert or through the index, and the new key was never indexed.
+TEST_F(CacheTest, RecordWhoseKeyWasOverwrittenIsAMiss) {
+    isolated([&] {
+        EXPECT_EQ(put(500), 1);
+        EXPECT_EQ(put(600), 2);
+        for (const std::uint32_t key : {600u, 500u}) {
+            cache_entry *got = cache_get(key);
+            ASSERT_NE(got, nullptr) << key;
+            ++marks;
+            got->key = key + 1;
+            const snapshot before = copy();
+            EXPECT_EQ(cache_get(key), nullptr) << key;
+            EXPECT_EQ(cache_get(key + 1), nullptr) << key;
+            EXPECT_TRUE(unchanged(before)) << key;
+        }
+        expect_wipe_when_due();
+    });
+}
+
 TEST_F(CacheTest, InitAgainWithoutDestroyStartsAFreshIndex) {
     isolated([&] {
         cache_init();
