@@ -73,14 +73,14 @@ skip() {
     exit 77
 }
 
-# Stand-ins. An archiver that fails with an error line after a line that
-# only names a -Werror= flag; llvm-ar wrappers that give another version;
+# Stand-ins. An archiver that fails with an indented error line after a
+# line that only names a -Werror= flag; llvm-ar wrappers that give another version;
 # a valgrind that is never run.
 make_fakes() {
     cat > "$fake/failing-ar" <<'AR'
 #!/bin/sh
 echo "fake-ar: run with -Werror=all"
-echo "fake-ar: error: cannot write $2" >&2
+echo "  fake-ar: error: cannot write $2" >&2
 exit 1
 AR
     printf '#!/bin/sh\necho "LLVM version 3.0.0"\n' > "$fake/llvm-ar-3"
