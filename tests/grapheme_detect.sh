@@ -1,15 +1,21 @@
 #!/bin/sh
-# Checks that the build finds an installed libgrapheme 2 or later through
-# pkg-config, links it and leaves out the bundled decoder, and takes the
-# bundled one for a libgrapheme 1; that the choice can be forced either
-# way; that changing it in a configured build folder, any way round, takes
-# effect; and that such a folder follows the library when it goes away,
-# comes back and moves. Each of those is seen in what configure says and
-# in the commands it writes, with no build. Then the program is built
-# against the library, installed with a bin and a man folder of its own,
-# and run from there, where it must find the library, which is outside the
-# system's library path. Without pkg-config, through which the library is
-# found, only the bundled decoder is checked, and the test is skipped.
+# grapheme_detect.sh choice|install
+#
+# choice: checks that the build finds an installed libgrapheme 2 or later
+# through pkg-config, links it and leaves out the bundled decoder, and
+# takes the bundled one for a libgrapheme 1; that the choice can be forced
+# either way; that changing it in a configured build folder, any way round,
+# takes effect; and that such a folder follows the library when it goes
+# away and comes back. Each of those is seen in what configure says and in
+# the commands it writes, with no build.
+#
+# install: checks that a folder follows the library when it moves, then
+# builds the program against it, installs it with a bin and a man folder
+# of its own, and runs it from there, where it must find the library,
+# which is outside the system's library path.
+#
+# Without pkg-config, through which the library is found, only the bundled
+# decoder is checked, and the test is skipped.
 #
 # The bundled decoder is built as a stand-in for libgrapheme: a shared
 # libgrapheme.so.2 with a plain C header (no C++ guards, as the real header
@@ -20,6 +26,7 @@
 # The build's tools come as build_copy.sh says.
 set -eu
 . "$(dirname "$0")/build_copy.sh"
+part=${1:?choice or install}
 
 prefix=$work/prefix
 mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
@@ -105,6 +112,42 @@ expect() {
     esac
 }
 
+# The choice, and a folder that follows the library away and back.
+check_choice() {
+    # system takes the installed library, as auto does.
+    decoder system system
+    expect system system
+
+    # bundled ignores the installed library.
+    decoder bundled bundled
+    expect bundled bundled
+
+    # libgrapheme 1 is not taken.
+    PKG_CONFIG_LIBDIR="$old/lib/pkgconfig"
+    decoder old auto
+    shows "$work/old.log" "UTF-8 decoder: bundled drop-in (src/compat): pkg-config finds no" \
+        "old: libgrapheme 1 is taken, or left without a reason"
+    refused old-system "finds no libgrapheme >= 2" -DCPCACHE_GRAPHEME=system
+    PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
+
+    # One folder switched every way round, each time without starting
+    # afresh.
+    for step in bundled:bundled system:system bundled:bundled auto:system; do
+        decoder auto "${step%:*}"
+        expect auto "${step#*:}"
+    done
+
+    # The library goes away, and comes back: each configure of a folder
+    # looks again. system without it is an error at configure time.
+    mv "$prefix" "$prefix.away"
+    decoder auto auto
+    expect auto bundled
+    refused system "finds no libgrapheme" -DCPCACHE_GRAPHEME=system
+    mv "$prefix.away" "$prefix"
+    decoder auto auto
+    expect auto system
+}
+
 # Without pkg-config an installed library cannot be found: auto takes the
 # bundled decoder and says why, and the rest is not checked.
 decoder auto auto
@@ -115,38 +158,12 @@ if grep -q "pkg-config, through which libgrapheme is found, is not installed" "$
     exit 77
 fi
 
-# auto and system both take the installed library.
 expect auto system
-decoder system system
-expect system system
-
-# bundled ignores the installed library.
-decoder bundled bundled
-expect bundled bundled
-
-# libgrapheme 1 is not taken.
-PKG_CONFIG_LIBDIR="$old/lib/pkgconfig"
-decoder old auto
-shows "$work/old.log" "UTF-8 decoder: bundled drop-in (src/compat): pkg-config finds no" \
-    "old: libgrapheme 1 is taken, or left without a reason"
-refused old-system "finds no libgrapheme >= 2" -DCPCACHE_GRAPHEME=system
-PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
-
-# One folder switched every way round, each time without starting afresh.
-for step in bundled:bundled system:system bundled:bundled auto:system; do
-    decoder auto "${step%:*}"
-    expect auto "${step#*:}"
-done
-
-# The library goes away, and comes back: each configure of a folder looks
-# again. system without it is an error at configure time.
-mv "$prefix" "$prefix.away"
-decoder auto auto
-expect auto bundled
-refused system "finds no libgrapheme" -DCPCACHE_GRAPHEME=system
-mv "$prefix.away" "$prefix"
-decoder auto auto
-expect auto system
+if [ "$part" = choice ]; then
+    check_choice
+    echo "grapheme_detect: ok"
+    exit 0
+fi
 
 # The library moves to another prefix: the folder links it there. The new
 # prefix is reached through a link from outside the project: an installed
