@@ -74,8 +74,8 @@ skip() {
 }
 
 # Stand-ins. An archiver that fails with an indented error line after a
-# line that only names a -Werror= flag; llvm-ar wrappers that give another version;
-# a valgrind that is never run.
+# line that only names a -Werror= flag; llvm-ar wrappers that give another
+# version; a valgrind that is never run.
 make_fakes() {
     cat > "$fake/failing-ar" <<'AR'
 #!/bin/sh
@@ -211,57 +211,62 @@ status=0
 ) > "$work/log" 2>&1 || status=$?
 log=$work/log
 
-# check WORD ARGUMENT...: one check; a failure shows the configure's output.
+# shown FILE WHY: FILE is shown, and the case fails with WHY.
+shown() {
+    cat "$1"
+    fail "$case_name: $2"
+}
+
+# check WORD ARGUMENT...: one check.
 check() {
     what=$1
     shift
     case $what in
-        says) grep -q -E -e "$1" "$log" || { cat "$log"; fail "$case_name: no line /$1/"; } ;;
+        says) grep -q -E -e "$1" "$log" || shown "$log" "no line /$1/" ;;
         refused)
-            [ "$status" -ne 0 ] || { cat "$log"; fail "$case_name: the configure succeeded"; }
-            grep -q -E -e "$1" "$log" || { cat "$log"; fail "$case_name: no line /$1/"; }
+            [ "$status" -ne 0 ] || shown "$log" "the configure succeeded"
+            grep -q -E -e "$1" "$log" || shown "$log" "no line /$1/"
             ;;
         has | lacks | every)
             commands=$copy/compile_commands.json
-            [ -f "$commands" ] || { cat "$log"; fail "$case_name: no compile_commands.json"; }
+            [ -f "$commands" ] || shown "$log" "no compile_commands.json"
             all=$(grep -c '"command"' "$commands")
             with=$(grep '"command"' "$commands" | grep -c -F -e "$1" || true)
             case $what:$with in
                 has:0) fail "$case_name: no compile command holds $1" ;;
                 lacks:0) ;;
                 lacks:*) fail "$case_name: $with compile commands hold $1" ;;
-                every:*) [ "$with" -eq "$all" ] || fail "$case_name: $((all - with)) of $all" \
-                    "compile commands lack $1" ;;
+                every:*) [ "$with" -eq "$all" ] ||
+                    fail "$case_name: $((all - with)) of $all compile commands lack $1" ;;
             esac
             ;;
         links)
             "$CMAKE" --build "$copy" --target cpcache --verbose -- -n > "$work/dry-run" 2>&1 ||
-                { cat "$work/dry-run"; fail "$case_name: no dry run of the build"; }
+                shown "$work/dry-run" "no dry run of the build"
             grep -q -F -e "$1" "$work/dry-run" ||
-                { cat "$work/dry-run"; fail "$case_name: the program's build does not use $1"; }
+                shown "$work/dry-run" "the program's build does not use $1"
             ;;
         cache) grep -q -x -F -e "$1" "$copy/CMakeCache.txt" || fail "$case_name: no cache entry $1" ;;
-        file) grep -q -E -e "$2" "$copy/$1" || { cat "$copy/$1"; fail "$case_name: $1 has no line /$2/"; } ;;
+        file) grep -q -E -e "$2" "$copy/$1" || shown "$copy/$1" "$1 has no line /$2/" ;;
         tests | no-tests)
-            "$CTEST" --test-dir "$copy" -N > "$work/tests" 2>&1 || { cat "$work/tests"; fail "$case_name: ctest -N failed"; }
+            "$CTEST" --test-dir "$copy" -N > "$work/tests" 2>&1 || shown "$work/tests" "ctest -N failed"
             found=yes
             sed -n 's/^ *Test *#[0-9]*: //p' "$work/tests" | grep -q -E -e "$1" || found=no
             case $what:$found in
-                tests:no) cat "$work/tests"; fail "$case_name: no test /$1/" ;;
-                no-tests:yes) cat "$work/tests"; fail "$case_name: a test /$1/ is declared" ;;
+                tests:no) shown "$work/tests" "no test /$1/" ;;
+                no-tests:yes) shown "$work/tests" "a test /$1/ is declared" ;;
             esac
             ;;
         fails)
             if "$CTEST" --test-dir "$copy" -R "^$1\$" --output-on-failure > "$work/test" 2>&1; then
-                cat "$work/test"
-                fail "$case_name: $1 passes"
+                shown "$work/test" "$1 passes"
             fi
-            grep -q -E -e "$2" "$work/test" || { cat "$work/test"; fail "$case_name: $1 says no /$2/"; }
+            grep -q -E -e "$2" "$work/test" || shown "$work/test" "$1 says no /$2/"
             ;;
         runs)
             bounded "$CMAKE" --build "$copy" --target run > "$work/run" 2>&1 ||
-                { cat "$work/run"; fail "$case_name: the run target failed"; }
-            grep -q '^got 178$' "$work/run" || { cat "$work/run"; fail "$case_name: no trace"; }
+                shown "$work/run" "the run target failed"
+            grep -q '^got 178$' "$work/run" || shown "$work/run" "the run target printed no trace"
             ;;
         lto)
             if lto_works; then
@@ -280,13 +285,9 @@ check() {
 # Every check reads the configure's results; a configure that failed
 # unasked fails them all at once.
 if [ "$status" -ne 0 ] && ! grep -q -x refused "$work/checks"; then
-    cat "$log"
-    fail "$case_name: the configure failed"
+    shown "$log" "the configure failed"
 fi
-if grep -q 'CMake.*Warning' "$log"; then
-    cat "$log"
-    fail "$case_name: the configure printed a CMake warning"
-fi
+! grep -q 'CMake.*Warning' "$log" || shown "$log" "the configure printed a CMake warning"
 set --
 while IFS= read -r word; do set -- "$@" "$word"; done < "$work/checks"
 while [ $# -gt 0 ]; do
