@@ -5,7 +5,9 @@
 #
 #   configure_case.sh NAME [VARIABLE=VALUE...] [CMAKE_ARGUMENT...] -- CHECK...
 #
-# The variables go into the configure's environment. In the arguments and
+# The variables go into the configure's environment, but for GENERATOR,
+# which replaces the build's generator, with CMake's own choice of the
+# program it runs (`needs ninja` for one of Ninja's). In the arguments and
 # the checks, @FAKE@ stands for a folder of stand-in tools and libraries
 # (see make_fakes) and @COPY@ for the copy's build folder. Each CHECK is a
 # word and its argument, and patterns are extended regular expressions that
@@ -24,9 +26,10 @@
 #   lto               link-time optimization as this toolchain allows it:
 #                     on, with -flto, where it can build a program from an
 #                     archive of link-time objects, else off, with the reason
-#   needs lto|m32|own-llvm-ar  the case is skipped (status 77) unless the
-#                     toolchain can optimize at link time, build 32-bit
-#                     programs, or has the llvm-ar of clang's own version
+#   needs lto|m32|own-llvm-ar|ninja  the case is skipped (status 77) unless
+#                     the toolchain can optimize at link time, build 32-bit
+#                     programs, has the llvm-ar of clang's own version, or
+#                     ninja is installed
 #
 # The build's tools come as build_copy.sh says; AR is the outer build's
 # archiver, CTEST names ctest, and CMAKE_TOOLCHAIN_FILE, where the outer
@@ -168,6 +171,10 @@ expand() {
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
     case $1 in
         -*) expand "$1" >> "$work/arguments" ;;
+        GENERATOR=*)
+            GENERATOR=${1#GENERATOR=}
+            MAKE_PROGRAM=
+            ;;
         *=*) expand "$1" >> "$work/environment" ;;
         *) fail "$case_name: not a variable or an argument: $1" ;;
     esac
@@ -189,6 +196,7 @@ while IFS= read -r word; do
                 skip "$CC cannot build 32-bit programs"
             ;;
         own-llvm-ar) own_llvm_ar > /dev/null || skip "no llvm-ar beside $CXX" ;;
+        ninja) command -v ninja > /dev/null || skip "ninja is not installed" ;;
         *) fail "$case_name: needs what: $what" ;;
     esac
 done < "$work/checks"
@@ -206,8 +214,9 @@ while IFS= read -r argument; do set -- "$@" "$argument"; done < "$work/arguments
 status=0
 (
     while IFS= read -r variable; do export "${variable?}"; done < "$work/environment"
-    exec "$CMAKE" -S "$SOURCE_DIR" -B "$copy" -G "$GENERATOR" -DCMAKE_MAKE_PROGRAM="$MAKE_PROGRAM" \
-        -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" ${toolchain:+"$toolchain"} "$@"
+    exec "$CMAKE" -S "$SOURCE_DIR" -B "$copy" -G "$GENERATOR" \
+        ${MAKE_PROGRAM:+"-DCMAKE_MAKE_PROGRAM=$MAKE_PROGRAM"} -DCMAKE_C_COMPILER="$CC" \
+        -DCMAKE_CXX_COMPILER="$CXX" ${toolchain:+"$toolchain"} "$@"
 ) > "$work/log" 2>&1 || status=$?
 log=$work/log
 
