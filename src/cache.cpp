@@ -14,9 +14,9 @@
 // The key and slot of the last successful insert are kept beside the index.
 // A get of that key, which is how the program reads every record back, takes
 // its slot from them without probing the index: until the next insert, or a
-// new index, they say exactly what the index would. The slot's key is
-// checked on both paths, so a record whose key a caller has overwritten
-// through the returned pointer is a miss either way.
+// new index, they say exactly what the index would. As on the index's
+// path, the slot's key is checked, so a record whose key a caller has
+// overwritten through the returned pointer is a miss either way.
 #include "cache.h"
 
 #include <array>
@@ -40,6 +40,9 @@ std::array<std::uint64_t, kWords> bitmap;
 std::int32_t cycles;
 std::uint32_t last_key;  // 0: no insert into the current index yet
 std::uint32_t last_slot;
+// &cache_array[last_slot], so that a get's look at that slot's key is one
+// load that does not wait for the address to be worked out.
+const cache_entry *last_record;
 
 // Counts the mark, wiping the bitmap on the 256th, and sets slot `i`'s bit.
 // `cycles` stays in 0..255, so it wraps by a comparison, without the sign
@@ -84,10 +87,12 @@ cache_entry *cache_get(std::uint32_t key) {
     if (key != last_key) {
         const hm_entry *s = hm_search(hash_table, key);
         if (s == nullptr) return nullptr;
-        slot = static_cast<std::uint32_t>(static_cast<const cache_entry *>(s->value) -
-                                          cache_array.data());
+        const auto *record = static_cast<const cache_entry *>(s->value);
+        if (record->key != key) return nullptr;
+        slot = static_cast<std::uint32_t>(record - cache_array.data());
+    } else if (last_record->key != key) {
+        return nullptr;
     }
-    if (cache_array[slot].key != key) return nullptr;
     set_bit(slot);
     return &cache_array[slot];
 }
@@ -105,5 +110,6 @@ int cache_insert(const cache_entry *e) {
     *record = *e;
     last_key = e->key;
     last_slot = static_cast<std::uint32_t>(slot);
+    last_record = record;
     return 0;
 }
