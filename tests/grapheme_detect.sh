@@ -1,18 +1,21 @@
 #!/bin/sh
 # grapheme_detect.sh choice|install
 #
-# choice: checks that the build finds an installed libgrapheme 2 or later
-# through pkg-config, links it and leaves out the bundled decoder, and
-# takes the bundled one for a libgrapheme 1; that the choice can be forced
-# either way; that changing it in a configured build folder, any way round,
-# takes effect; and that such a folder follows the library when it goes
-# away and comes back. Each of those is seen in what configure says and in
-# the commands it writes, with no build.
+# Both parts check that the build finds an installed libgrapheme 2 or
+# later through pkg-config, links it and leaves out the bundled decoder.
 #
-# install: checks that a folder follows the library when it moves, then
-# builds the program against it, installs it with a bin and a man folder
-# of its own, and runs it from there, where it must find the library,
-# which is outside the system's library path.
+# choice: checks that the choice can be forced either way, and that
+# changing it in a configured build folder, any way round, takes effect;
+# and that a libgrapheme 1 is not taken.
+#
+# install: checks that a configured folder follows the library when it
+# goes away, comes back and moves; then builds the program against it,
+# installs it with a bin and a man folder of its own, and runs it from
+# there, where it must find the library, which is outside the system's
+# library path.
+#
+# What the decoder is, each part sees in what configure says and in the
+# commands it writes, with no build.
 #
 # Without pkg-config, through which the library is found, only the bundled
 # decoder is checked, and the test is skipped.
@@ -112,40 +115,19 @@ expect() {
     esac
 }
 
-# The choice, and a folder that follows the library away and back.
+# The choice, changed every way round in one folder, each time without
+# starting afresh; then a libgrapheme 1 in the same folder.
 check_choice() {
-    # system takes the installed library, as auto does.
-    decoder system system
-    expect system system
-
-    # bundled ignores the installed library.
-    decoder bundled bundled
-    expect bundled bundled
-
-    # libgrapheme 1 is not taken.
-    PKG_CONFIG_LIBDIR="$old/lib/pkgconfig"
-    decoder old auto
-    shows "$work/old.log" "UTF-8 decoder: bundled drop-in (src/compat): pkg-config finds no" \
-        "old: libgrapheme 1 is taken, or left without a reason"
-    refused old-system "finds no libgrapheme >= 2" -DCPCACHE_GRAPHEME=system
-    PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
-
-    # One folder switched every way round, each time without starting
-    # afresh.
     for step in bundled:bundled system:system bundled:bundled auto:system; do
         decoder auto "${step%:*}"
         expect auto "${step#*:}"
     done
-
-    # The library goes away, and comes back: each configure of a folder
-    # looks again. system without it is an error at configure time.
-    mv "$prefix" "$prefix.away"
+    PKG_CONFIG_LIBDIR="$old/lib/pkgconfig"
     decoder auto auto
-    expect auto bundled
-    refused system "finds no libgrapheme" -DCPCACHE_GRAPHEME=system
-    mv "$prefix.away" "$prefix"
-    decoder auto auto
-    expect auto system
+    shows "$work/auto.log" "UTF-8 decoder: bundled drop-in (src/compat): pkg-config finds no" \
+        "libgrapheme 1 is taken, or left without a reason"
+    refused auto "finds no libgrapheme >= 2" -DCPCACHE_GRAPHEME=system
+    PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 }
 
 # Without pkg-config an installed library cannot be found: auto takes the
@@ -164,6 +146,16 @@ if [ "$part" = choice ]; then
     echo "grapheme_detect: ok"
     exit 0
 fi
+
+# The library goes away, and comes back: each configure of a folder looks
+# again. system without it is an error at configure time.
+mv "$prefix" "$prefix.away"
+decoder auto auto
+expect auto bundled
+refused auto "finds no libgrapheme" -DCPCACHE_GRAPHEME=system
+mv "$prefix.away" "$prefix"
+decoder auto auto
+expect auto system
 
 # The library moves to another prefix: the folder links it there. The new
 # prefix is reached through a link from outside the project: an installed
