@@ -14,7 +14,8 @@
 # match a stable part of a line:
 #   says PATTERN      a line of the configure's output matches
 #   refused PATTERN   the configure fails, with a line that matches
-#   has WORD          some compile command holds WORD (compile_commands.json)
+#   has WORD          some compile command holds WORD (compile_commands.json),
+#                     as a word of its own: -pie is not in -no-pie
 #   lacks WORD        no compile command holds WORD
 #   every WORD        every compile command holds WORD
 #   links WORD        the commands that would build the program hold WORD
@@ -240,7 +241,7 @@ check() {
             commands=$copy/compile_commands.json
             [ -f "$commands" ] || shown "$log" "no compile_commands.json"
             all=$(grep -c '"command"' "$commands")
-            with=$(grep '"command"' "$commands" | grep -c -F -e "$1" || true)
+            with=$(grep '"command"' "$commands" | grep -c -w -F -e "$1" || true)
             case $what:$with in
                 has:0) fail "$case_name: no compile command holds $1" ;;
                 lacks:0) ;;
@@ -252,7 +253,7 @@ check() {
         links)
             "$CMAKE" --build "$copy" --target cpcache --verbose -- -n > "$work/dry-run" 2>&1 ||
                 shown "$work/dry-run" "no dry run of the build"
-            grep -q -F -e "$1" "$work/dry-run" ||
+            grep -q -w -F -e "$1" "$work/dry-run" ||
                 shown "$work/dry-run" "the program's build does not use $1"
             ;;
         cache) grep -q -x -F -e "$1" "$copy/CMakeCache.txt" || fail "$case_name: no cache entry $1" ;;
