@@ -71,14 +71,15 @@ build() {
 }
 
 # bounded COMMAND...: runs COMMAND (a function too) with the files each of
-# its processes writes limited to 2048 blocks, a MiB or two, and its
-# processor time to 30 s, so that a program that prints or loops without end
-# fails soon instead of filling the disk or running into the test's timeout.
-# A program that is there but cannot be run (status 126) is said to be so,
-# with the likely reason.
+# its processes writes limited to $blocks blocks (2048, a MiB or two, unless
+# set; a build that links a program wants more), and its processor time to
+# 30 s, so that a program that prints or loops without end fails soon
+# instead of filling the disk or running into the test's timeout. A program
+# that is there but cannot be run (status 126) is said to be so, with the
+# likely reason.
 bounded() {
     # shellcheck disable=SC3045 # ulimit -t: Debian's dash has it, as bash and busybox do
-    (ulimit -f 2048 && ulimit -t 30 && "$@") && return 0
+    (ulimit -f "${blocks:-2048}" && ulimit -t 30 && "$@") && return 0
     status=$?
     if [ "$status" -eq 126 ] && [ -f "$1" ]; then
         [ -z "$(find "$1" -prune -perm -u+x)" ] || fail "$1 cannot be run though its mode allows" \

@@ -27,10 +27,11 @@
 #   lto               link-time optimization as this toolchain allows it:
 #                     on, with -flto, where it can build a program from an
 #                     archive of link-time objects, else off, with the reason
-#   needs lto|m32|own-llvm-ar|ninja  the case is skipped (status 77) unless
-#                     the toolchain can optimize at link time, build 32-bit
-#                     programs, has the llvm-ar of clang's own version, or
-#                     ninja is installed
+#   needs lto|m32|own-llvm-ar|ninja|ubsan  the case is skipped (status 77)
+#                     unless the toolchain can optimize at link time, build
+#                     32-bit programs, has the llvm-ar of clang's own
+#                     version, ninja is installed, or the compilers build
+#                     programs with -fsanitize=undefined
 #
 # The build's tools come as build_copy.sh says; AR is the outer build's
 # archiver, CTEST names ctest, and CMAKE_TOOLCHAIN_FILE, where the outer
@@ -198,6 +199,13 @@ while IFS= read -r word; do
             ;;
         own-llvm-ar) own_llvm_ar > /dev/null || skip "no llvm-ar beside $CXX" ;;
         ninja) command -v ninja > /dev/null || skip "ninja is not installed" ;;
+        ubsan)
+            echo "int main(void) { return 0; }" > "$work/ubsan.c"
+            for compiler in "$CC" "$CXX"; do
+                "$compiler" -fsanitize=undefined -x c "$work/ubsan.c" -o "$work/ubsan" \
+                    > /dev/null 2>&1 || skip "$compiler cannot build with -fsanitize=undefined"
+            done
+            ;;
         *) fail "$case_name: needs what: $what" ;;
     esac
 done < "$work/checks"
@@ -274,8 +282,12 @@ check() {
             grep -q -E -e "$2" "$work/test" || shown "$work/test" "$1 says no /$2/"
             ;;
         runs)
+            # An unoptimized program with its debug information may pass a
+            # MiB (zig's, with the C++ runtime linked in, does).
+            blocks=65536
             bounded "$CMAKE" --build "$copy" --target run > "$work/run" 2>&1 ||
                 shown "$work/run" "the run target failed"
+            blocks=
             grep -q '^got 178$' "$work/run" || shown "$work/run" "the run target printed no trace"
             ;;
         lto)
