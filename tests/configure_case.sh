@@ -18,7 +18,8 @@
 #                     as a word of its own: -pie is not in -no-pie
 #   lacks WORD        no compile command holds WORD
 #   every WORD        every compile command holds WORD
-#   links WORD        the commands that would build the program hold WORD
+#   links WORD        the command that would link the program holds WORD
+#   silent PATTERN    no line of the configure's output matches
 #   cache ENTRY       CMakeCache.txt has the line ENTRY
 #   file PATH PATTERN a line of the file PATH in the copy matches
 #   tests PATTERN     a declared test's name matches; no-tests: none does
@@ -27,11 +28,11 @@
 #   lto               link-time optimization as this toolchain allows it:
 #                     on, with -flto, where it can build a program from an
 #                     archive of link-time objects, else off, with the reason
-#   needs lto|m32|own-llvm-ar|ninja|ubsan  the case is skipped (status 77)
-#                     unless the toolchain can optimize at link time, build
-#                     32-bit programs, has the llvm-ar of clang's own
-#                     version, ninja is installed, or the compilers build
-#                     programs with -fsanitize=undefined
+#   needs lto|own-llvm-ar|ninja|ubsan  the case is skipped (status 77)
+#                     unless the toolchain can optimize at link time, has
+#                     the llvm-ar of clang's own version, ninja is
+#                     installed, or the compilers build programs with
+#                     -fsanitize=undefined
 #
 # The build's tools come as build_copy.sh says; AR is the outer build's
 # archiver, CTEST names ctest, and CMAKE_TOOLCHAIN_FILE, where the outer
@@ -192,11 +193,6 @@ while IFS= read -r word; do
     IFS= read -r what
     case $what in
         lto) lto_works || skip "the toolchain cannot optimize at link time" ;;
-        m32)
-            echo "int main(void) { return 0; }" > "$work/m32.c"
-            "$CC" -m32 "$work/m32.c" -o "$work/m32" > /dev/null 2>&1 ||
-                skip "$CC cannot build 32-bit programs"
-            ;;
         own-llvm-ar) own_llvm_ar > /dev/null || skip "no llvm-ar beside $CXX" ;;
         ninja) command -v ninja > /dev/null || skip "ninja is not installed" ;;
         ubsan)
@@ -241,6 +237,7 @@ check() {
     shift
     case $what in
         says) grep -q -E -e "$1" "$log" || shown "$log" "no line /$1/" ;;
+        silent) ! grep -q -E -e "$1" "$log" || shown "$log" "a line /$1/" ;;
         refused)
             [ "$status" -ne 0 ] || shown "$log" "the configure succeeded"
             grep -q -E -e "$1" "$log" || shown "$log" "no line /$1/"
@@ -261,8 +258,9 @@ check() {
         links)
             "$CMAKE" --build "$copy" --target cpcache --verbose -- -n > "$work/dry-run" 2>&1 ||
                 shown "$work/dry-run" "no dry run of the build"
-            grep -q -w -F -e "$1" "$work/dry-run" ||
-                shown "$work/dry-run" "the program's build does not use $1"
+            grep -E -e '-o cpcache( |$)' "$work/dry-run" > "$work/link" ||
+                shown "$work/dry-run" "no command links the program"
+            grep -q -w -F -e "$1" "$work/link" || shown "$work/link" "the program's link lacks $1"
             ;;
         cache) grep -q -x -F -e "$1" "$copy/CMakeCache.txt" || fail "$case_name: no cache entry $1" ;;
         file) grep -q -E -e "$2" "$copy/$1" || shown "$copy/$1" "$1 has no line /$2/" ;;
