@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@ namespace {
 
 struct run_result {
     int status = -1;  // exit status, or -1 when the program did not exit
+    int signal = 0;   // the signal that ended the program, 0 when it exited
     std::string out;
     std::string err;
 };
@@ -159,6 +161,9 @@ run_result run(launch l) {
         if (setrlimit(RLIMIT_FSIZE, &file_size) != 0 || setrlimit(RLIMIT_CPU, &cpu_time) != 0) {
             _exit(127);
         }
+        // As a shell starts a program, whatever this process was started
+        // with: SIGPIPE, which an ignoring parent would pass on, ends it.
+        if (std::signal(SIGPIPE, SIG_DFL) == SIG_ERR) _exit(127);
         if (l.close_fails && !fail_close_of_stdout()) {
             [[maybe_unused]] const ssize_t said = write(2, kNoFilter, sizeof kNoFilter - 1);
             _exit(kCannot);
@@ -169,6 +174,7 @@ run_result run(launch l) {
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
     if (own_out) {
         r.out = slurp(out.path);
         std::remove(out.path.c_str());
@@ -297,6 +303,18 @@ TEST(Program, FailedWriteToAHungUpTerminalIsReported) {
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.err,
               std::string("cpcache: cannot write standard output: ") + std::strerror(EIO) + "\n");
+}
+
+// A pipe whose reader has gone ends the program on SIGPIPE, with nothing
+// on standard error, as it ends a filter; a shell reports status 141.
+TEST(Program, PipeWithoutAReaderEndsItOnSigpipe) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0) << std::strerror(errno);
+    close(ends[0]);
+    const run_result got = run({.out = {"", ends[1]}});
+    close(ends[1]);
+    EXPECT_EQ(got.signal, SIGPIPE);
+    EXPECT_EQ(got.err, "");
 }
 
 // With too little address space for the 64 MiB index, every insert fails
