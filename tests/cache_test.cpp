@@ -264,6 +264,20 @@ TEST_F(CacheTest, KeyZeroAndNullAreRefusedAndChangeNothing) {
     });
 }
 
+// The fixture's insert of key 1 is the last one, and its slot still holds
+// key 1: once the index is released, or a new one made, that is no get's
+// answer.
+TEST_F(CacheTest, LastInsertIsForgottenWithItsIndex) {
+    isolated([&] {
+        cache_destroy();
+        EXPECT_EQ(cache_get(1), nullptr);
+        cache_init();
+        EXPECT_EQ(get(1), -1);
+        EXPECT_EQ(slots[0].key, 1u);
+        expect_wipe_when_due();
+    });
+}
+
 TEST_F(CacheTest, SecondInitEmptiesTheIndexButKeepsSlotsAndMarks) {
     isolated([&] {
         EXPECT_EQ(put(50), 1);
