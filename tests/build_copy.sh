@@ -7,7 +7,7 @@
 # SOURCE_DIR CMAKE CTEST GENERATOR (a single-configuration one) MAKE_PROGRAM
 # CC CXX AR (the C++ compiler's archiver) EXPECTED_OUTPUT. Sets $work, a new
 # directory under SCRATCH_DIR (removed at exit), and defines fail, shows,
-# cmake_copy, configure, refused, build and bounded.
+# cmake_copy, configure, refused, build, link_command and bounded.
 #
 # SCRATCH_DIR is in the build tree, not under $TMPDIR: the copies' programs
 # are run, and a build tree, unlike many a /tmp, must allow that.
@@ -68,6 +68,25 @@ refused() {
 build() {
     "$CMAKE" --build "$work/$1" --target "$2" > "$work/$1.build.log" 2>&1 ||
         { cat "$work/$1.build.log"; fail "$1: building $2 failed"; }
+}
+
+# link_command DIR: writes to $work/DIR.link the command with which a build
+# of $work/DIR would link the program, building nothing: the link script
+# that the configure wrote for Makefiles, the program's line of a dry run
+# for Ninja.
+link_command() {
+    case $GENERATOR in
+        *Makefiles)
+            cp "$work/$1/CMakeFiles/cpcache.dir/link.txt" "$work/$1.link" ||
+                fail "$1: no link script for the program"
+            ;;
+        *)
+            "$CMAKE" --build "$work/$1" --target cpcache --verbose -- -n > "$work/$1.dry-run" 2>&1 ||
+                { cat "$work/$1.dry-run"; fail "$1: no dry run of the build"; }
+            grep -E -e '-o cpcache( |$)' "$work/$1.dry-run" > "$work/$1.link" ||
+                { cat "$work/$1.dry-run"; fail "$1: no command links the program"; }
+            ;;
+    esac
 }
 
 # bounded COMMAND...: runs COMMAND (a function too) with the files each of

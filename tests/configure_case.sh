@@ -256,11 +256,9 @@ check() {
             esac
             ;;
         links)
-            "$CMAKE" --build "$copy" --target cpcache --verbose -- -n > "$work/dry-run" 2>&1 ||
-                shown "$work/dry-run" "no dry run of the build"
-            grep -E -e '-o cpcache( |$)' "$work/dry-run" > "$work/link" ||
-                shown "$work/dry-run" "no command links the program"
-            grep -q -w -F -e "$1" "$work/link" || shown "$work/link" "the program's link lacks $1"
+            link_command copy
+            grep -q -w -F -e "$1" "$work/copy.link" ||
+                shown "$work/copy.link" "the program's link lacks $1"
             ;;
         cache) grep -q -x -F -e "$1" "$copy/CMakeCache.txt" || fail "$case_name: no cache entry $1" ;;
         file) grep -q -E -e "$2" "$copy/$1" || shown "$copy/$1" "$1 has no line /$2/" ;;

@@ -105,10 +105,9 @@ expect() {
     fi
     compiled=no
     grep -q 'src/compat' "$work/$1/compile_commands.json" && compiled=yes
-    "$CMAKE" --build "$work/$1" --target cpcache --verbose -- -n > "$work/$1.dry-run" 2>&1 ||
-        { cat "$work/$1.dry-run"; fail "$1: no dry run of the build"; }
+    link_command "$1"
     linked=no
-    grep -q -F "$prefix/lib/libgrapheme" "$work/$1.dry-run" && linked=yes
+    grep -q -F "$prefix/lib/libgrapheme" "$work/$1.link" && linked=yes
     case "$2:$compiled:$linked" in
         system:no:yes | bundled:yes:no) ;;
         *) fail "$1: wants the $2 decoder, but bundled compiled: $compiled, libgrapheme linked: $linked" ;;
