@@ -32,7 +32,6 @@ namespace {
     std::_Exit(125);
 }
 
-#ifdef __GLIBC__
 ssize_t fail_without_cause(void * /*cookie*/, const char * /*data*/, size_t /*size*/) {
     errno = 0;
     return -1;
@@ -58,16 +57,22 @@ ssize_t fail_some(void * /*cookie*/, const char *data, size_t size) {
 
 int close_descriptor(void * /*cookie*/) { return close(1); }
 
-// Replaces stdout with a stream of `write` and `close`, line-buffered.
-void replace_stdout(cookie_write_function_t *write, cookie_close_function_t *close,
+// Replaces stdout with a line-buffered stream of `writer` and `closer`.
+void replace_stdout(ssize_t (*writer)(void *, const char *, size_t), int (*closer)(void *),
                     const char *mode) {
-    FILE *stream = fopencookie(nullptr, "w", {nullptr, write, nullptr, close});
+#ifdef __GLIBC__
+    FILE *stream = fopencookie(nullptr, "w", {nullptr, writer, nullptr, closer});
     if (stream == nullptr || std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ) != 0) {
         cannot("cannot set up ", mode);
     }
     stdout = stream;
-}
+#else
+    static_cast<void>(writer);
+    static_cast<void>(closer);
+    static_cast<void>(mode);
+    cannot("only glibc lets a program replace stdout", "");
 #endif
+}
 
 bool set_up() {
     const char *mode = std::getenv("CPCACHE_TEST_STDOUT");
@@ -76,19 +81,15 @@ bool set_up() {
         if (std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) != 0) cannot("cannot set up ", mode);
     } else if (std::strcmp(mode, "none") == 0) {
         if (std::setvbuf(stdout, nullptr, _IONBF, 0) != 0) cannot("cannot set up ", mode);
-    } else if (std::strcmp(mode, "causeless") == 0 || std::strcmp(mode, "first-fails") == 0 ||
-               std::strcmp(mode, "first-and-second-fail") == 0) {
-#ifdef __GLIBC__
-        if (std::strcmp(mode, "causeless") == 0) {
-            replace_stdout(fail_without_cause, close_leaving_errno, mode);
-        } else {
-            fail_with[0] = EIO;
-            if (std::strcmp(mode, "first-and-second-fail") == 0) fail_with[1] = ENOSPC;
-            replace_stdout(fail_some, close_descriptor, mode);
-        }
-#else
-        cannot("only glibc lets a program replace stdout", "");
-#endif
+    } else if (std::strcmp(mode, "causeless") == 0) {
+        replace_stdout(fail_without_cause, close_leaving_errno, mode);
+    } else if (std::strcmp(mode, "first-fails") == 0) {
+        fail_with[0] = EIO;
+        replace_stdout(fail_some, close_descriptor, mode);
+    } else if (std::strcmp(mode, "first-and-second-fail") == 0) {
+        fail_with[0] = EIO;
+        fail_with[1] = ENOSPC;
+        replace_stdout(fail_some, close_descriptor, mode);
     } else {
         cannot("no such mode: ", mode);
     }
