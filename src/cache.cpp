@@ -6,17 +6,12 @@
 // insert always finds one of the other slots free: it takes the lowest slot
 // whose bit is clear, found a 64-bit word at a time.
 //
-// The index maps each key to the slot of its newest record and is never
-// told when a slot is overwritten. A get therefore checks that the slot
-// still holds the key; an index entry whose slot now holds another key is
-// stale and counts as a miss.
-//
-// The key and slot of the last successful insert are kept beside the index.
-// A get of that key, which is how the program reads every record back, takes
-// its slot from them without probing the index: until the next insert, or a
-// new index, they say exactly what the index would. As on the index's
-// path, the slot's key is checked, so a record whose key a caller has
-// overwritten through the returned pointer is a miss either way.
+// The index maps each key to the address of the slot of its newest record
+// and is never told when a slot is overwritten. Every get searches the index
+// and checks that the slot it names still holds the key: an entry whose slot
+// now holds another key (a later insert's, or one a caller wrote through the
+// returned pointer) is stale and counts as a miss. The slot's number, for its
+// mark, is its distance from the start of the array.
 #include "cache.h"
 
 #include <array>
@@ -38,11 +33,6 @@ hm *hash_table;
 std::array<cache_entry, CACHE_SIZE> cache_array;
 std::array<std::uint64_t, kWords> bitmap;
 std::int32_t cycles;
-std::uint32_t last_key;  // 0: no insert into the current index yet
-std::uint32_t last_slot;
-// &cache_array[last_slot], so that a get's look at that slot's key is one
-// load that does not wait for the address to be worked out.
-const cache_entry *last_record;
 
 // Counts the mark, wiping the bitmap on the 256th, and sets slot `i`'s bit.
 // `cycles` stays in 0..255, so it wraps by a comparison, without the sign
@@ -72,29 +62,20 @@ void cache_init() {
     // request grows): one block of 64 MiB, of which only the pages that keys
     // touch become resident.
     hash_table = hm_create(CACHE_SIZE);
-    last_key = 0;
 }
 
 void cache_destroy() {
     hm_destroy(hash_table);
     hash_table = nullptr;
-    last_key = 0;
 }
 
 cache_entry *cache_get(std::uint32_t key) {
-    if (key == 0) return nullptr;
-    std::uint32_t slot = last_slot;
-    if (key != last_key) {
-        const hm_entry *s = hm_search(hash_table, key);
-        if (s == nullptr) return nullptr;
-        const auto *record = static_cast<const cache_entry *>(s->value);
-        if (record->key != key) return nullptr;
-        slot = static_cast<std::uint32_t>(record - cache_array.data());
-    } else if (last_record->key != key) {
-        return nullptr;
-    }
-    set_bit(slot);
-    return &cache_array[slot];
+    const hm_entry *s = hm_search(hash_table, key);
+    if (s == nullptr) return nullptr;
+    auto *record = static_cast<cache_entry *>(s->value);
+    if (record->key != key) return nullptr;
+    set_bit(static_cast<std::uint32_t>(record - cache_array.data()));
+    return record;
 }
 
 int cache_insert(const cache_entry *e) {
@@ -108,8 +89,5 @@ int cache_insert(const cache_entry *e) {
     if (hm_insert(hash_table, &index_entry) == nullptr) return -1;
     set_bit(static_cast<std::uint32_t>(slot));
     *record = *e;
-    last_key = e->key;
-    last_slot = static_cast<std::uint32_t>(slot);
-    last_record = record;
     return 0;
 }

@@ -264,20 +264,6 @@ TEST_F(CacheTest, KeyZeroAndNullAreRefusedAndChangeNothing) {
     });
 }
 
-// The fixture's insert of key 1 is the last one, and its slot still holds
-// key 1: once the index is released, or a new one made, that is no get's
-// answer.
-TEST_F(CacheTest, LastInsertIsForgottenWithItsIndex) {
-    isolated([&] {
-        cache_destroy();
-        EXPECT_EQ(cache_get(1), nullptr);
-        cache_init();
-        EXPECT_EQ(get(1), -1);
-        EXPECT_EQ(slots[0].key, 1u);
-        expect_wipe_when_due();
-    });
-}
-
 TEST_F(CacheTest, SecondInitEmptiesTheIndexButKeepsSlotsAndMarks) {
     isolated([&] {
         EXPECT_EQ(put(50), 1);
@@ -296,32 +282,9 @@ TEST_F(CacheTest, SecondInitEmptiesTheIndexButKeepsSlotsAndMarks) {
     });
 }
 
-// The key just inserted is the one the program reads back at once; its get
-// must give the newest record whatever came in between.
-TEST_F(CacheTest, KeyJustInsertedReadsItsNewestRecord) {
-    isolated([&] {
-        EXPECT_EQ(put(7), 1);
-        EXPECT_EQ(put(7), 2);
-        EXPECT_EQ(get(7), 2);
-        const cache_entry refused{0, {0, 0, 0, 0}};
-        EXPECT_EQ(cache_insert(&refused), -1);
-        EXPECT_EQ(get(7), 2);
-        EXPECT_EQ(put(8), 3);
-        EXPECT_EQ(get(7), 2);
-        EXPECT_EQ(get(8), 3);
-        cache_init();
-        EXPECT_EQ(get(8), -1);
-        EXPECT_EQ(put(8), 4);
-        cache_destroy();
-        EXPECT_EQ(get(8), -1);
-        cache_init();
-        expect_wipe_when_due();
-    });
-}
-
 // A caller may write through the pointer a get returns. A record whose key
-// it changed is no longer the old key's, whether the get is answered from
-// the last insert or through the index, and the new key was never indexed.
+// it changed is no longer the old key's, the key of the newest insert too,
+// and the new key was never indexed.
 TEST_F(CacheTest, RecordWhoseKeyWasOverwrittenIsAMiss) {
     isolated([&] {
         EXPECT_EQ(put(500), 1);
@@ -366,7 +329,7 @@ TEST_F(CacheTest, FullIndexRefusesANewKeyButTakesAKnownOne) {
         const snapshot before = copy();
         // Each refusal probes all 2^22 slots; had one marked, the wipe check at
         // the end would find the mark count off by one. The refused key is not
-        // found afterwards, not even as the key of the last insert.
+        // found afterwards.
         for (std::uint32_t h : {kIndexSlots + 5, 3 * kIndexSlots}) {
             const cache_entry e{key_with_hash(h), {9, 9, 9, 9}};
             ASSERT_EQ(cache_insert(&e), -1);
