@@ -37,8 +37,11 @@ std::int32_t cycles;
 // Counts the mark, wiping the bitmap on the 256th, and sets slot `i`'s bit.
 // `cycles` stays in 0..255, so it wraps by a comparison, without the sign
 // fix-up a signed % compiles to on every mark. A get's slot usually has its
-// bit set already; leaving the word unwritten then spares the next insert's
-// look at the bitmap a wait on this store.
+// bit set already, and the word is then left unwritten: bench_cache's insert
+// and get of each codepoint run faster so than with a plain |= (medians of
+// 20 alternating runs pinned to one core, g++ 12 -O3 with link-time
+// optimization: 174 against 157 M/s on European text, 158 against 149 on
+// CJK).
 void set_bit(std::uint32_t i) {
     cycles = cycles == kWipeEvery - 1 ? 0 : cycles + 1;
     if (cycles == 0) bitmap.fill(0);
