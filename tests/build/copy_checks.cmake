@@ -1,0 +1,128 @@
+# Run in the copy that tests/build/CMakeLists.txt builds, once it is built.
+# Checks what its program is, what its tests are, and what its install
+# writes; prints "copy_checks: every check holds" only when all of it holds.
+#
+# Variables: COPY (the copy's folder), CONFIG_DIR (the program's folder in
+# it, for a multi-configuration generator), READELF, CTEST, COMPILER (the
+# C++ compiler's CMake id), VALGRIND (where found), VERSION, LIBGRAPHEME
+# (the stand-in's folder) and EXPECTED (the trace).
+
+cmake_minimum_required(VERSION 3.25)
+
+function(fail)
+    string(CONCAT why ${ARGN})
+    message(FATAL_ERROR "copy_checks: ${why}")
+endfunction()
+
+# run(OUT COMMAND...): runs the command, which must succeed; OUT gets its
+# standard output.
+function(run out)
+    execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        fail("${ARGN} failed (${status}): ${output}${error}")
+    endif()
+    set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+
+file(READ ${EXPECTED} trace)
+
+# trace_of(PROGRAM): the program prints the whole trace and exits 0.
+function(trace_of program)
+    run(output ${program})
+    if(NOT output STREQUAL trace)
+        fail("${program} prints something else than the trace:\n${output}")
+    endif()
+endfunction()
+
+set(program ${COPY}/${CONFIG_DIR}cpcache)
+
+# A position-independent executable, though the compiler was told otherwise:
+# its ELF header's type (bytes 16 and 17, little-endian) is ET_DYN, 3.
+file(READ ${program} header LIMIT 18 HEX)
+string(SUBSTRING ${header} 32 4 type)
+if(NOT type STREQUAL "0300")
+    fail("the program is not position-independent (ELF type ${type})")
+endif()
+
+# It needs the stand-in libgrapheme and none of the C++ runtime's libraries,
+# and finds the library in the build tree through its rpath alone.
+run(dynamic ${READELF} -d ${program})
+string(REGEX MATCHALL "\\(NEEDED\\)[^[]*\\[[^]]*\\]" needed "${dynamic}")
+string(REGEX REPLACE "\\(NEEDED\\)[^[]*\\[([^]]*)\\]" "\\1" needed "${needed}")
+if(NOT "libgrapheme.so.2.0" IN_LIST needed)
+    fail("the program does not need libgrapheme.so.2.0: it needs ${needed}")
+endif()
+foreach(library IN LISTS needed)
+    if(library MATCHES "^(libstdc[+][+]|libc[+][+]|libm[.]so|libgcc_s)")
+        fail("the program needs ${library}")
+    endif()
+endforeach()
+trace_of(${program})
+
+# The utility routines, which it does not call, are not in it.
+file(STRINGS ${program} utility REGEX "Nowhere to store buffer size")
+if(NOT utility STREQUAL "")
+    fail("the program holds the utility routines")
+endif()
+
+# clang's debug information is DWARF 4, which valgrind 3.19 reads: the
+# first unit's header in .debug_info, a 4-byte length and then the version
+# in 2 bytes, little-endian.
+if(COMPILER MATCHES "Clang")
+    run(info ${READELF} -x .debug_info ${program})
+    if(NOT info MATCHES "0x00000000 [0-9a-f]+ ([0-9a-f][0-9a-f])([0-9a-f][0-9a-f])")
+        fail("no debug information in the program:\n${info}")
+    endif()
+    if(NOT CMAKE_MATCH_1 STREQUAL "04" OR NOT CMAKE_MATCH_2 STREQUAL "00")
+        fail("the program's debug information is not DWARF 4: ${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+    endif()
+endif()
+
+# A plain configure declares none of the build's checks; the valgrind tests
+# where valgrind is installed; and without GoogleTest, the one test that
+# says what to install, and fails.
+run(listed ${CTEST} --test-dir ${COPY} -N -L "^build$")
+if(NOT listed MATCHES "\nTotal Tests: 0\n")
+    fail("a plain configure declares checks of the build:\n${listed}")
+endif()
+set(valgrind_tests 0)
+if(VALGRIND)
+    set(valgrind_tests 2)
+endif()
+run(listed ${CTEST} --test-dir ${COPY} -N -L "^valgrind$")
+if(NOT listed MATCHES "\nTotal Tests: ${valgrind_tests}\n")
+    fail("a plain configure does not declare ${valgrind_tests} valgrind tests:\n${listed}")
+endif()
+execute_process(COMMAND ${CTEST} --test-dir ${COPY} -R "^googletest$" --output-on-failure
+    OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
+set(line "cpcache: the unit tests need GoogleTest: install Debian's libgtest-dev, or configure with -DBUILD_TESTING=OFF")
+string(FIND "${output}" "\n${line}\n" at)
+if(status EQUAL 0 OR at EQUAL -1)
+    fail("without GoogleTest, the test command does not fail with the line '${line}':\n${output}")
+endif()
+
+# The install puts the program and its manual page in the folders asked for,
+# and nowhere else; the installed program finds the library through its
+# rpath, and the page has the version and the date of SOURCE_DATE_EPOCH in
+# UTC.
+set(installed ${COPY}/installed)
+file(REMOVE_RECURSE ${installed})
+run(output ${CMAKE_COMMAND} --install ${COPY} --config Debug --prefix ${installed})
+file(GLOB_RECURSE files RELATIVE ${installed} ${installed}/*)
+if(NOT files STREQUAL "man/man1/cpcache.1;sbin/cpcache")
+    fail("the install wrote '${files}', not man/man1/cpcache.1 and sbin/cpcache")
+endif()
+run(dynamic ${READELF} -d ${installed}/sbin/cpcache)
+string(REGEX MATCH "\\((RUNPATH|RPATH)\\)[^[]*\\[([^]]*)\\]" rpath "${dynamic}")
+string(REPLACE ":" ";" rpath "${CMAKE_MATCH_2}")
+if(NOT LIBGRAPHEME IN_LIST rpath)
+    fail("the installed program's rpath is '${rpath}', without ${LIBGRAPHEME}")
+endif()
+trace_of(${installed}/sbin/cpcache)
+file(STRINGS ${installed}/man/man1/cpcache.1 title LIMIT_COUNT 1)
+set(expected ".TH CPCACHE 1 1970-01-01 \"cpcache ${VERSION}\" \"User Commands\"")
+if(NOT title STREQUAL expected)
+    fail("the manual page begins '${title}', not '${expected}'")
+endif()
+
+message("copy_checks: every check holds")
