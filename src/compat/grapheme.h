@@ -1,5 +1,7 @@
-// Stand-in for libgrapheme's UTF-8 decoder, used when the library is not
-// installed. It declares the same function with the same C linkage.
+// Stand-in for libgrapheme's UTF-8 decoder, built into the program when
+// pkg-config finds no libgrapheme 2 (it is not installed, or pkg-config is
+// not) or when CPCACHE_GRAPHEME=bundled asks for it; fuzz_decode always
+// uses it. It declares the same function with the same C linkage.
 #ifndef CPCACHE_COMPAT_GRAPHEME_H
 #define CPCACHE_COMPAT_GRAPHEME_H
 
