@@ -1,7 +1,8 @@
 #!/bin/sh
-# Reconfigures build/default (the default preset, a release build) with the
-# benchmarks on and builds it, runs every benchmark and prints each of ours
-# beside its alternative with the ratio of their median throughputs.
+# Configures and builds build/bench, a release build optimized at link time
+# with the benchmarks and without the tests, runs every benchmark and prints
+# each of ours beside its alternative with the ratio of their median
+# throughputs.
 #
 # Repetitions of all cases of a program run in random order, so that a slow
 # spell of a shared machine falls on both sides of a ratio alike. Extra
@@ -15,21 +16,21 @@ reps=${1:-10}
 [ $# -gt 0 ] && shift
 # Google Benchmark reports a median only over two or more repetitions.
 [ "$reps" -ge 2 ] 2>/dev/null || { echo "bench/run.sh: REPETITIONS must be 2 or more" >&2; exit 2; }
-# The benchmarks are built even where the folder was configured without them.
-cmake --preset default -DCPCACHE_BENCHMARKS=ON > /dev/null
-cmake --build --preset default > /dev/null
-[ -x build/default/bench/bench_decode ] ||
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
+    -DBUILD_TESTING=OFF -DCPCACHE_BENCHMARKS=ON > /dev/null
+cmake --build build/bench > /dev/null
+[ -x build/bench/bench/bench_decode ] ||
     { echo "bench/run.sh: no benchmarks were built: Google Benchmark (Debian's libbenchmark-dev) is missing" >&2; exit 1; }
 # Google Benchmark 1.8 and later want the minimum time with its unit and warn
 # without one; 1.7 wants a plain number of seconds and refuses a unit.
 min_time=0.2s
-build/default/bench/bench_decode --benchmark_min_time=$min_time --benchmark_list_tests \
+build/bench/bench/bench_decode --benchmark_min_time=$min_time --benchmark_list_tests \
     > /dev/null 2>&1 || min_time=0.2
 # Each program's results, and its messages, go to files of their own.
 out=$(mktemp -d "${TMPDIR:-/tmp}/cpcache-bench.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 for b in decode cache hash; do
-    build/default/bench/bench_$b --benchmark_repetitions="$reps" \
+    build/bench/bench/bench_$b --benchmark_repetitions="$reps" \
         --benchmark_enable_random_interleaving=true --benchmark_min_time="$min_time" \
         --benchmark_report_aggregates_only=true --benchmark_format=csv "$@" \
         > "$out/$b.csv" 2> "$out/$b.err" ||
