@@ -101,16 +101,28 @@ if(status EQUAL 0 OR at EQUAL -1)
     fail("without GoogleTest, the test command does not fail with the line '${line}':\n${output}")
 endif()
 
-# The install puts the program and its manual page in the folders asked for,
-# and nowhere else; the installed program finds the library through its
-# rpath, and the page has the version and the date of SOURCE_DATE_EPOCH in
-# UTC.
+# The run target, which the README's first command builds, prints the trace.
+run(output ${CMAKE_COMMAND} --build ${COPY} --config Debug --target run)
+string(FIND "${output}" "${trace}" at)
+if(at EQUAL -1)
+    fail("the run target does not print the trace:\n${output}")
+endif()
+
+# The compile commands, which clangd reads, are written.
+if(NOT EXISTS ${COPY}/compile_commands.json)
+    fail("no compile_commands.json")
+endif()
+
+# The install puts the program in the folder asked for and the manual page
+# in the standard one, and nothing else; the installed program finds the
+# library through its rpath, and the page has the version and the date of
+# SOURCE_DATE_EPOCH in UTC.
 set(installed ${COPY}/installed)
 file(REMOVE_RECURSE ${installed})
 run(output ${CMAKE_COMMAND} --install ${COPY} --config Debug --prefix ${installed})
 file(GLOB_RECURSE files RELATIVE ${installed} ${installed}/*)
-if(NOT files STREQUAL "man/man1/cpcache.1;sbin/cpcache")
-    fail("the install wrote '${files}', not man/man1/cpcache.1 and sbin/cpcache")
+if(NOT files STREQUAL "sbin/cpcache;share/man/man1/cpcache.1")
+    fail("the install wrote '${files}', not sbin/cpcache and share/man/man1/cpcache.1")
 endif()
 run(dynamic ${READELF} -d ${installed}/sbin/cpcache)
 string(REGEX MATCH "\\((RUNPATH|RPATH)\\)[^[]*\\[([^]]*)\\]" rpath "${dynamic}")
@@ -119,7 +131,7 @@ if(NOT LIBGRAPHEME IN_LIST rpath)
     fail("the installed program's rpath is '${rpath}', without ${LIBGRAPHEME}")
 endif()
 trace_of(${installed}/sbin/cpcache)
-file(STRINGS ${installed}/man/man1/cpcache.1 title LIMIT_COUNT 1)
+file(STRINGS ${installed}/share/man/man1/cpcache.1 title LIMIT_COUNT 1)
 set(expected ".TH CPCACHE 1 1970-01-01 \"cpcache ${VERSION}\" \"User Commands\"")
 if(NOT title STREQUAL expected)
     fail("the manual page begins '${title}', not '${expected}'")
