@@ -1,6 +1,7 @@
-# Run in the copy that tests/build/CMakeLists.txt builds, once it is built.
-# Checks what its program is, what its tests are, and what its install
-# writes; prints "copy_checks: every check holds" only when all of it holds.
+# Run in the copy that tests/build_checks/CMakeLists.txt builds, once it
+# is built. Checks what its program is, what its tests are, and what its
+# install writes; prints "copy_checks: every check holds" only when all of
+# it holds.
 #
 # Variables: COPY (the copy's folder), CONFIG_DIR (the program's folder in
 # it, for a multi-configuration generator), READELF, CTEST, COMPILER (the
