@@ -109,10 +109,19 @@ if(at EQUAL -1)
     fail("the run target does not print the trace:\n${output}")
 endif()
 
-# The compile commands, which clangd reads, are written.
-if(NOT EXISTS ${COPY}/compile_commands.json)
-    fail("no compile_commands.json")
+# The compile commands, which clangd reads, are written, and every compile
+# of the project's code warns as CI expects it to.
+file(STRINGS ${COPY}/compile_commands.json commands REGEX "\"command\":")
+if(commands STREQUAL "")
+    fail("no compile commands in compile_commands.json")
 endif()
+foreach(command IN LISTS commands)
+    foreach(flag IN ITEMS -Wall -Wextra -Wpedantic)
+        if(NOT command MATCHES " ${flag} ")
+            fail("a compile command lacks ${flag}: ${command}")
+        endif()
+    endforeach()
+endforeach()
 
 # The install puts the program in the folder asked for and the manual page
 # in the standard one, and nothing else; the installed program finds the
