@@ -109,13 +109,17 @@ if(at EQUAL -1)
     fail("the run target does not print the trace:\n${output}")
 endif()
 
-# The compile commands, which clangd reads, are written, and every compile
-# of the project's code warns as CI expects it to.
+# The compile commands, which clangd reads, are written; every compile of
+# the project's code warns as CI expects it to; the fuzz targets are not
+# built unless asked for.
 file(STRINGS ${COPY}/compile_commands.json commands REGEX "\"command\":")
 if(commands STREQUAL "")
     fail("no compile commands in compile_commands.json")
 endif()
 foreach(command IN LISTS commands)
+    if(command MATCHES "/fuzz/")
+        fail("a plain configure builds the fuzz targets: ${command}")
+    endif()
     foreach(flag IN ITEMS -Wall -Wextra -Wpedantic)
         if(NOT command MATCHES " ${flag} ")
             fail("a compile command lacks ${flag}: ${command}")
