@@ -3,8 +3,8 @@
 # install writes; prints "copy_checks: every check holds" only when all of
 # it holds.
 #
-# Variables: COPY (the copy's folder), CONFIG_DIR (the program's folder in
-# it, for a multi-configuration generator), READELF, CTEST, COMPILER (the
+# Variables: COPY (the copy's folder), CONFIG (its build type), CONFIG_DIR
+# (the program's folder in it, for a multi-configuration generator), READELF, CTEST, COMPILER (the
 # C++ compiler's CMake id), VALGRIND (where found), VERSION, LIBGRAPHEME
 # (the stand-in's folder) and EXPECTED (the trace).
 
@@ -103,7 +103,7 @@ if(status EQUAL 0 OR at EQUAL -1)
 endif()
 
 # The run target, which the README's first command builds, prints the trace.
-run(output ${CMAKE_COMMAND} --build ${COPY} --config Debug --target run)
+run(output ${CMAKE_COMMAND} --build ${COPY} --config ${CONFIG} --target run)
 string(FIND "${output}" "${trace}" at)
 if(at EQUAL -1)
     fail("the run target does not print the trace:\n${output}")
@@ -133,7 +133,7 @@ endforeach()
 # SOURCE_DATE_EPOCH in UTC.
 set(installed ${COPY}/installed)
 file(REMOVE_RECURSE ${installed})
-run(output ${CMAKE_COMMAND} --install ${COPY} --config Debug --prefix ${installed})
+run(output ${CMAKE_COMMAND} --install ${COPY} --config ${CONFIG} --prefix ${installed})
 file(GLOB_RECURSE files RELATIVE ${installed} ${installed}/*)
 if(NOT files STREQUAL "sbin/cpcache;share/man/man1/cpcache.1")
     fail("the install wrote '${files}', not sbin/cpcache and share/man/man1/cpcache.1")
