@@ -4,9 +4,10 @@
 # it holds.
 #
 # Variables: COPY (the copy's folder), CONFIG (its build type), CONFIG_DIR
-# (the program's folder in it, for a multi-configuration generator), READELF, CTEST, COMPILER (the
-# C++ compiler's CMake id), VALGRIND (where found), VERSION, LIBGRAPHEME
-# (the stand-in's folder) and EXPECTED (the trace).
+# (the program's folder in it, for a multi-configuration generator),
+# READELF, CTEST, COMPILER (the C++ compiler's CMake id), VALGRIND (where
+# found), VERSION, LIBGRAPHEME (the stand-in's folder) and EXPECTED (the
+# trace).
 
 cmake_minimum_required(VERSION 3.25)
 
