@@ -83,7 +83,7 @@ endif()
 # A plain configure declares none of the build's checks; the valgrind tests
 # where valgrind is installed; and without GoogleTest, the one test that
 # says what to install, and fails.
-run(listed ${CTEST} --test-dir ${COPY} -N -L "^build$")
+run(listed ${CTEST} --test-dir ${COPY} -C ${CONFIG} -N -L "^build$")
 if(NOT listed MATCHES "\nTotal Tests: 0\n")
     fail("a plain configure declares checks of the build:\n${listed}")
 endif()
@@ -91,11 +91,11 @@ set(valgrind_tests 0)
 if(VALGRIND)
     set(valgrind_tests 2)
 endif()
-run(listed ${CTEST} --test-dir ${COPY} -N -L "^valgrind$")
+run(listed ${CTEST} --test-dir ${COPY} -C ${CONFIG} -N -L "^valgrind$")
 if(NOT listed MATCHES "\nTotal Tests: ${valgrind_tests}\n")
     fail("a plain configure does not declare ${valgrind_tests} valgrind tests:\n${listed}")
 endif()
-execute_process(COMMAND ${CTEST} --test-dir ${COPY} -R "^googletest$" --output-on-failure
+execute_process(COMMAND ${CTEST} --test-dir ${COPY} -C ${CONFIG} -R "^googletest$" --output-on-failure
     OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
 set(line "cpcache: the unit tests need GoogleTest: install Debian's libgtest-dev, or configure with -DBUILD_TESTING=OFF")
 string(FIND "${output}" "\n${line}\n" at)
