@@ -6,8 +6,8 @@
 # Variables: COPY (the copy's folder), CONFIG (its build type), CONFIG_DIR
 # (the program's folder in it, for a multi-configuration generator),
 # READELF, CTEST, COMPILER (the C++ compiler's CMake id), VALGRIND (where
-# found), VERSION, LIBGRAPHEME (the stand-in's folder) and EXPECTED (the
-# trace).
+# found), VERSION, LIBGRAPHEME (the stand-in's folder), SOURCE (the
+# project's folder) and EXPECTED (the trace).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -118,7 +118,8 @@ if(commands STREQUAL "")
     fail("no compile commands in compile_commands.json")
 endif()
 foreach(command IN LISTS commands)
-    if(command MATCHES "/fuzz/")
+    string(FIND "${command}" "${SOURCE}/fuzz/" at)
+    if(NOT at EQUAL -1)
         fail("a plain configure builds the fuzz targets: ${command}")
     endif()
     foreach(flag IN ITEMS -Wall -Wextra -Wpedantic)
