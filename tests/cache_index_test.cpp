@@ -55,8 +55,10 @@ namespace {
 
 // The program's run, twenty times over, with a get of the key inserted five
 // codepoints before after each get of the key just inserted: hits on the
-// newest record, on older ones, and misses on stale entries once slots are
-// reused after a wipe. Every get, whatever its key and result, is one search.
+// newest record and on older ones, and misses on keys not inserted yet. Then
+// records of 300 other keys fill the slots that the text's records had, so
+// that gets of the text's keys miss on stale entries. Every get, whatever
+// its key and result, is one search.
 TEST(CacheIndexUse, EveryGetSearchesTheIndexOnce) {
     in_own_process([] {
         cache_init();
@@ -68,10 +70,11 @@ TEST(CacheIndexUse, EveryGetSearchesTheIndexOnce) {
             const cache_entry *got = cache_get(key);
             if (got == nullptr) {
                 ++misses;
-                return;
+                return false;
             }
             ++hits;
             EXPECT_EQ(got->key, key);
+            return true;
         };
         get(97);
         get(41920);
@@ -84,10 +87,18 @@ TEST(CacheIndexUse, EveryGetSearchesTheIndexOnce) {
                 get(kText[(i + kText.size() - 5) % kText.size()]);
             }
         }
+        for (std::uint32_t key = 100000; key < 100300; ++key) {
+            record.key = key;
+            ASSERT_EQ(cache_insert(&record), 0);
+            get(key);
+        }
+        int stale = 0;
+        for (std::uint32_t key : kText) stale += get(key) ? 0 : 1;
         cache_destroy();
         EXPECT_EQ(searches, gets);
         EXPECT_GT(hits, 0);
-        EXPECT_GT(misses, 0);
+        EXPECT_GT(misses, stale);
+        EXPECT_GT(stale, 0);
     });
 }
 
