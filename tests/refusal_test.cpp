@@ -69,7 +69,7 @@ TEST(Refusal, CacheWithoutAnIndexMissesAndRefusesUntilInitSucceeds) {
 }
 
 // An index that cannot be made replaces one that worked: the keys stored
-// under the old one, the last insert's among them, are not found.
+// under the old one, the last one inserted too, are not found.
 TEST(Refusal, FailedInitAfterAGoodOneLosesEveryKey) {
     in_own_process([] {
         cache_init();

@@ -1,7 +1,6 @@
-// Stand-in for libgrapheme's UTF-8 decoder, built into the program when
-// pkg-config finds no libgrapheme 2 (it is not installed, or pkg-config is
-// not) or when CPCACHE_GRAPHEME=bundled asks for it; fuzz_decode always
-// uses it. It declares the same function with the same C linkage.
+// Stand-in for libgrapheme's UTF-8 decoder: the same function, with the
+// same C linkage and results. The build takes it wherever it does not take
+// an installed libgrapheme 2 (CPCACHE_GRAPHEME), and fuzz_decode always.
 #ifndef CPCACHE_COMPAT_GRAPHEME_H
 #define CPCACHE_COMPAT_GRAPHEME_H
 
