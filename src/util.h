@@ -10,7 +10,7 @@
 #include <cstddef>
 
 // The four binary digits of 0 to 15, most significant first ("0000" ...).
-extern const char *bit_rep[16];
+extern const char *const bit_rep[16];
 
 // malloc(size); never returns null.
 void *emalloc(std::size_t size);

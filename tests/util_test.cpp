@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "alloc_watch.h"
@@ -374,6 +375,9 @@ TEST(Util, AllocationsAreUsableAndReleased) {
     EXPECT_EQ(calloced.live, 0);
     EXPECT_TRUE(zeroed);
 }
+
+// A caller can read the table but change neither an entry nor its digits.
+static_assert(std::is_same_v<decltype(bit_rep), const char *const[16]>);
 
 TEST(Util, BitRepHoldsTheDigitsOfEachNibble) {
     for (int i = 0; i < 16; ++i) {
