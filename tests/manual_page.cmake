@@ -2,12 +2,13 @@
 # .EE) shows what the program prints, and the exit statuses it lists are
 # those the program ends with.
 #
-#   cmake -DPROGRAM=path/to/cpcache -DPAGE=path/to/cpcache.1 -P manual_page.cmake
+#   cmake -DPROGRAM=path/to/cpcache -DPAGE=path/to/cpcache.1 -DREADME=README.md -P manual_page.cmake
 #
 # A block that starts with "$ cpcache | head -n N" must hold the first N
 # lines of the output; any other block's lines must each be a line of it.
 # Status 0 is that of a run whose output is written, status 1 that of one
-# whose output goes to a full device, with one line on standard error.
+# whose output goes to a full device, with one line on standard error. The
+# figures the page and the README give about the output are its own.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -67,6 +68,25 @@ foreach(line IN LISTS page)
         list(APPEND statuses ${CMAKE_MATCH_1})
     endif()
 endforeach()
+# figure(FILE PATTERN VALUE): FILE's text, its lines joined, has the
+# pattern, whose number is VALUE.
+function(figure file pattern value)
+    file(READ ${file} text)
+    string(REPLACE "\n" " " text "${text}")
+    if(NOT text MATCHES "${pattern}")
+        message(FATAL_ERROR "${file} does not say '${pattern}'")
+    elseif(NOT CMAKE_MATCH_1 EQUAL value)
+        message(FATAL_ERROR "${file} says '${CMAKE_MATCH_0}'; the figure is ${value}")
+    endif()
+endfunction()
+list(LENGTH lines line_count)
+set(codepoint_lines ${lines})
+list(FILTER codepoint_lines INCLUDE REGEX " -> [0-9]+$")
+list(LENGTH codepoint_lines codepoints)
+figure(${PAGE} "has ([0-9]+) lines" ${line_count})
+figure(${PAGE} "each of the ([0-9]+) codepoints" ${codepoints})
+figure(${README} "a ([0-9]+)-line trace" ${line_count})
+
 if(examples EQUAL 0)
     message(FATAL_ERROR "manual page: no example")
 endif()
