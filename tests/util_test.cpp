@@ -187,8 +187,10 @@ TEST_F(UtilDeathTest, UnusableFilesEndTheProcess) {
         close(status_fd);
     }
     // A directory on tmpfs, where, unlike on ext4, a seek to its end fails.
-    const std::string shm_dir = make_temp_dir("/dev/shm", "cpcache-util");
-    if (!shm_dir.empty()) rows.push_back({shm_dir, "Cannot open file " + shm_dir, EISDIR});
+    const char *shm_dir = "/dev/shm";
+    struct stat shm {};
+    const bool has_shm = stat(shm_dir, &shm) == 0 && S_ISDIR(shm.st_mode);
+    if (has_shm) rows.push_back({shm_dir, std::string("Cannot open file ") + shm_dir, EISDIR});
     for (const row &r : rows) {
         EXPECT_EXIT(
             {
@@ -208,8 +210,7 @@ TEST_F(UtilDeathTest, UnusableFilesEndTheProcess) {
     close(fds[0]);
     close(fds[1]);
     close(writer);
-    if (shm_dir.empty()) GTEST_SKIP() << "no /dev/shm: the directory on tmpfs was left out";
-    rmdir(shm_dir.c_str());
+    if (!has_shm) GTEST_SKIP() << "no /dev/shm: the directory on tmpfs was left out";
 }
 
 TEST_F(UtilDeathTest, EmptyFileCannotBeMapped) {
