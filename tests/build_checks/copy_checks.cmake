@@ -1,18 +1,22 @@
 # Run in the copy that tests/build_checks/CMakeLists.txt builds, once it
-# is built. Checks what its program is, what its tests are, and what its
-# install writes; prints "copy_checks: every check holds" only when all of
-# it holds.
+# is built. Checks what its configure prints, what its program is, what its
+# tests are, and what its install writes; prints "copy_checks: every check
+# holds" only when all of it holds, and otherwise says what does not.
 #
 # Variables: COPY (the copy's folder), CONFIG (its build type), CONFIG_DIR
 # (the program's folder in it, for a multi-configuration generator),
 # READELF, CTEST, COMPILER (the C++ compiler's CMake id), VALGRIND (where
-# found), VERSION, LIBGRAPHEME (the stand-in's folder), SOURCE (the
-# project's folder) and EXPECTED (the trace).
+# found), VERSION, LIBGRAPHEME (the stand-in's folder), SOURCE (the copy's
+# source folder), EXPECTED (the trace) and WARNS (the flags that make each
+# of its compiles warn).
 
 cmake_minimum_required(VERSION 3.25)
 
-function(fail)
-    string(CONCAT why ${ARGN})
+# fail(WHY [SHOWN]): prints SHOWN, what was found, and then WHY, and stops.
+function(fail why)
+    if(ARGC GREATER 1)
+        message("${ARGV1}")
+    endif()
     message(FATAL_ERROR "copy_checks: ${why}")
 endfunction()
 
@@ -21,7 +25,8 @@ endfunction()
 function(run out)
     execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
-        fail("${ARGN} failed (${status}): ${output}${error}")
+        list(JOIN ARGN " " command)
+        fail("${command} failed (${status})" "${output}${error}")
     endif()
     set(${out} "${output}" PARENT_SCOPE)
 endfunction()
@@ -32,11 +37,22 @@ file(READ ${EXPECTED} trace)
 function(trace_of program)
     run(output ${program})
     if(NOT output STREQUAL trace)
-        fail("${program} prints something else than the trace:\n${output}")
+        fail("${program} prints something else than the trace" "${output}")
     endif()
 endfunction()
 
 set(program ${COPY}/${CONFIG_DIR}cpcache)
+
+# Configure says what it leaves out, each in a line of its own.
+set(gtest_line "cpcache: the unit tests need GoogleTest: install Debian's libgtest-dev, or configure with -DBUILD_TESTING=OFF")
+set(benchmark_line "cpcache: benchmarks left out: Google Benchmark not found (Debian's libbenchmark-dev)")
+run(configured ${CMAKE_COMMAND} ${COPY})
+foreach(line IN ITEMS "${gtest_line}" "${benchmark_line}")
+    string(FIND "${configured}" "\n-- ${line}\n" at)
+    if(at EQUAL -1)
+        fail("configure does not print the line '-- ${line}'")
+    endif()
+endforeach()
 
 # A position-independent executable, though the compiler was told otherwise:
 # its ELF header's type (bytes 16 and 17, little-endian) is ET_DYN, 3.
@@ -61,10 +77,13 @@ foreach(library IN LISTS needed)
 endforeach()
 trace_of(${program})
 
-# The utility routines, which it does not call, are not in it.
-file(STRINGS ${program} utility REGEX "Nowhere to store buffer size")
-if(NOT utility STREQUAL "")
-    fail("the program holds the utility routines")
+# The utility routines, which it does not call, are in the modules' library
+# but not in it.
+set(utility "Nowhere to store buffer size")
+file(STRINGS ${COPY}/${CONFIG_DIR}libcpcache_core.a in_library REGEX "${utility}")
+file(STRINGS ${program} in_program REGEX "${utility}")
+if(in_library STREQUAL "" OR NOT in_program STREQUAL "")
+    fail("the utility routines' message '${utility}' is in the program, or not in libcpcache_core.a")
 endif()
 
 # clang's debug information is DWARF 4, which valgrind 3.19 reads: the
@@ -73,19 +92,23 @@ endif()
 if(COMPILER MATCHES "Clang")
     run(info ${READELF} -x .debug_info ${program})
     if(NOT info MATCHES "0x00000000 [0-9a-f]+ ([0-9a-f][0-9a-f])([0-9a-f][0-9a-f])")
-        fail("no debug information in the program:\n${info}")
+        fail("no debug information in the program" "${info}")
     endif()
     if(NOT CMAKE_MATCH_1 STREQUAL "04" OR NOT CMAKE_MATCH_2 STREQUAL "00")
         fail("the program's debug information is not DWARF 4: ${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
     endif()
 endif()
 
-# A plain configure declares none of the build's checks; the valgrind tests
-# where valgrind is installed; and without GoogleTest, the one test that
-# says what to install, and fails.
+# A plain configure declares the test that says to install GoogleTest and
+# the manual page's; none of the build's checks; the valgrind tests where
+# valgrind is installed. The test without GoogleTest fails with its line.
+run(listed ${CTEST} --test-dir ${COPY} -C ${CONFIG} -N)
+if(NOT listed MATCHES ": googletest\n.*: manual_page\n")
+    fail("a plain configure does not declare the tests googletest and manual_page" "${listed}")
+endif()
 run(listed ${CTEST} --test-dir ${COPY} -C ${CONFIG} -N -L "^build$")
 if(NOT listed MATCHES "\nTotal Tests: 0\n")
-    fail("a plain configure declares checks of the build:\n${listed}")
+    fail("a plain configure declares checks of the build" "${listed}")
 endif()
 set(valgrind_tests 0)
 if(VALGRIND)
@@ -93,26 +116,27 @@ if(VALGRIND)
 endif()
 run(listed ${CTEST} --test-dir ${COPY} -C ${CONFIG} -N -L "^valgrind$")
 if(NOT listed MATCHES "\nTotal Tests: ${valgrind_tests}\n")
-    fail("a plain configure does not declare ${valgrind_tests} valgrind tests:\n${listed}")
+    fail("a plain configure does not declare ${valgrind_tests} valgrind tests" "${listed}")
 endif()
 execute_process(COMMAND ${CTEST} --test-dir ${COPY} -C ${CONFIG} -R "^googletest$" --output-on-failure
     OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
-set(line "cpcache: the unit tests need GoogleTest: install Debian's libgtest-dev, or configure with -DBUILD_TESTING=OFF")
-string(FIND "${output}" "\n${line}\n" at)
+string(FIND "${output}" "\n${gtest_line}\n" at)
 if(status EQUAL 0 OR at EQUAL -1)
-    fail("without GoogleTest, the test command does not fail with the line '${line}':\n${output}")
+    fail("without GoogleTest, the test command does not fail with the line '${gtest_line}'" "${output}")
 endif()
 
-# The run target, which the README's first command builds, prints the trace.
+# The run target, which the README's first command builds, prints the trace,
+# also in a build that CMake takes for a cross build, as this one.
 run(output ${CMAKE_COMMAND} --build ${COPY} --config ${CONFIG} --target run)
 string(FIND "${output}" "${trace}" at)
 if(at EQUAL -1)
-    fail("the run target does not print the trace:\n${output}")
+    fail("the run target does not print the trace" "${output}")
 endif()
 
 # The compile commands, which clangd reads, are written; every compile of
-# the project's code warns as CI expects it to; the fuzz targets are not
-# built unless asked for.
+# the project's code has the warning flags CI relies on, and the flags that
+# made it warn, which did not stop the build; the fuzz targets are not built
+# unless asked for.
 file(STRINGS ${COPY}/compile_commands.json commands REGEX "\"command\":")
 if(commands STREQUAL "")
     fail("no compile commands in compile_commands.json")
@@ -122,23 +146,23 @@ foreach(command IN LISTS commands)
     if(NOT at EQUAL -1)
         fail("a plain configure builds the fuzz targets: ${command}")
     endif()
-    foreach(flag IN ITEMS -Wall -Wextra -Wpedantic)
+    foreach(flag IN ITEMS -Wall -Wextra -Wpedantic "${WARNS}")
         if(NOT command MATCHES " ${flag} ")
             fail("a compile command lacks ${flag}: ${command}")
         endif()
     endforeach()
 endforeach()
 
-# The install puts the program in the folder asked for and the manual page
-# in the standard one, and nothing else; the installed program finds the
-# library through its rpath, and the page has the version and the date of
-# SOURCE_DATE_EPOCH in UTC.
+# The install puts the program and the manual page in the folders asked for,
+# and nothing else; the installed program finds the library through its
+# rpath, and the page has the version and the date of SOURCE_DATE_EPOCH in
+# UTC, year, month and day.
 set(installed ${COPY}/installed)
 file(REMOVE_RECURSE ${installed})
 run(output ${CMAKE_COMMAND} --install ${COPY} --config ${CONFIG} --prefix ${installed})
 file(GLOB_RECURSE files RELATIVE ${installed} ${installed}/*)
-if(NOT files STREQUAL "sbin/cpcache;share/man/man1/cpcache.1")
-    fail("the install wrote '${files}', not sbin/cpcache and share/man/man1/cpcache.1")
+if(NOT files STREQUAL "man/man1/cpcache.1;sbin/cpcache")
+    fail("the install wrote '${files}', not sbin/cpcache and man/man1/cpcache.1")
 endif()
 run(dynamic ${READELF} -d ${installed}/sbin/cpcache)
 string(REGEX MATCH "\\((RUNPATH|RPATH)\\)[^[]*\\[([^]]*)\\]" rpath "${dynamic}")
@@ -147,8 +171,8 @@ if(NOT LIBGRAPHEME IN_LIST rpath)
     fail("the installed program's rpath is '${rpath}', without ${LIBGRAPHEME}")
 endif()
 trace_of(${installed}/sbin/cpcache)
-file(STRINGS ${installed}/share/man/man1/cpcache.1 title LIMIT_COUNT 1)
-set(expected ".TH CPCACHE 1 1970-01-01 \"cpcache ${VERSION}\" \"User Commands\"")
+file(STRINGS ${installed}/man/man1/cpcache.1 title LIMIT_COUNT 1)
+set(expected ".TH CPCACHE 1 1970-01-02 \"cpcache ${VERSION}\" \"User Commands\"")
 if(NOT title STREQUAL expected)
     fail("the manual page begins '${title}', not '${expected}'")
 endif()
