@@ -26,9 +26,11 @@ cmake --build build/bench > /dev/null
 min_time=0.2s
 build/bench/bench/bench_decode --benchmark_min_time=$min_time --benchmark_list_tests \
     > /dev/null 2>&1 || min_time=0.2
-# Each program's results, and its messages, go to files of their own.
-out=$(mktemp -d "${TMPDIR:-/tmp}/cpcache-bench.XXXXXX")
-trap 'rm -rf "$out"' EXIT
+# Each program's results, and its messages, go to files of their own in the
+# build folder, where the next run replaces them.
+out=build/bench/results
+rm -rf "$out"
+mkdir "$out"
 for b in decode cache hash; do
     build/bench/bench/bench_$b --benchmark_repetitions="$reps" \
         --benchmark_enable_random_interleaving=true --benchmark_min_time="$min_time" \
