@@ -36,18 +36,11 @@ std::int32_t cycles;
 
 // Counts the mark, wiping the bitmap on the 256th, and sets slot `i`'s bit.
 // `cycles` stays in 0..255, so it wraps by a comparison, without the sign
-// fix-up a signed % compiles to on every mark. A get's slot usually has its
-// bit set already, and the word is then left unwritten: bench_cache's insert
-// and get of each codepoint run faster so than with a plain |= (medians of
-// 20 alternating runs pinned to one core, g++ 12 -O3 with link-time
-// optimization: 174 against 157 M/s on European text, 158 against 149 on
-// CJK).
+// fix-up a signed % compiles to on every mark.
 void set_bit(std::uint32_t i) {
     cycles = cycles == kWipeEvery - 1 ? 0 : cycles + 1;
     if (cycles == 0) bitmap.fill(0);
-    std::uint64_t &word = bitmap[i / kWordBits];
-    const std::uint64_t bit = std::uint64_t{1} << (i % kWordBits);
-    if ((word & bit) == 0) word |= bit;
+    bitmap[i / kWordBits] |= std::uint64_t{1} << (i % kWordBits);
 }
 
 // Index of the first bitmap word with a clear bit, or kWords when all are set.
