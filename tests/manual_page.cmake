@@ -8,7 +8,9 @@
 # lines of the output; any other block's lines must each be a line of it.
 # Status 0 is that of a run whose output is written, status 1 that of one
 # whose output goes to a full device, with one line on standard error. The
-# figures the page and the README give about the output are its own.
+# README's example, an indented "$ cpcache | head -n N" and N lines, holds
+# the first N lines too, and the figures the page and the README give about
+# the output are its own.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -68,6 +70,24 @@ foreach(line IN LISTS page)
         list(APPEND statuses ${CMAKE_MATCH_1})
     endif()
 endforeach()
+file(STRINGS ${README} readme ENCODING UTF-8)
+set(head "")
+foreach(line IN LISTS readme)
+    if(NOT head STREQUAL "" AND at LESS head)
+        list(GET lines ${at} expected)
+        if(NOT line STREQUAL "    ${expected}")
+            message(FATAL_ERROR "README: example line ${at} is '${line}'; the program prints '${expected}'")
+        endif()
+        math(EXPR at "${at} + 1")
+    elseif(line MATCHES "^    [$] cpcache [|] head -n ([0-9]+)$")
+        set(head ${CMAKE_MATCH_1})
+        set(at 0)
+    endif()
+endforeach()
+if(head STREQUAL "" OR at LESS head)
+    message(FATAL_ERROR "README: no example of 'cpcache | head -n N' with its N lines")
+endif()
+
 # figure(FILE PATTERN VALUE): FILE's text, its lines joined, has the
 # pattern, whose number is VALUE.
 function(figure file pattern value)
