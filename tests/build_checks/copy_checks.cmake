@@ -54,6 +54,29 @@ foreach(line IN ITEMS "${gtest_line}" "${benchmark_line}")
     endif()
 endforeach()
 
+# The compile commands, which clangd reads, are written; every compile of
+# the project's code has the warning flags CI relies on, and the flags that
+# made it warn, which did not stop the build; neither link-time optimization
+# nor the fuzz targets come unless asked for.
+file(STRINGS ${COPY}/compile_commands.json commands REGEX "\"command\":")
+if(commands STREQUAL "")
+    fail("no compile commands in compile_commands.json")
+endif()
+foreach(command IN LISTS commands)
+    string(FIND "${command}" "${SOURCE}/fuzz/" at)
+    if(NOT at EQUAL -1)
+        fail("a plain configure builds the fuzz targets: ${command}")
+    endif()
+    foreach(flag IN ITEMS -Wall -Wextra -Wpedantic "${WARNS}")
+        if(NOT command MATCHES " ${flag} ")
+            fail("a compile command lacks ${flag}: ${command}")
+        endif()
+    endforeach()
+    if(command MATCHES " -flto")
+        fail("a plain configure optimizes at link time: ${command}")
+    endif()
+endforeach()
+
 # A position-independent executable, though the compiler was told otherwise:
 # its ELF header's type (bytes 16 and 17, little-endian) is ET_DYN, 3.
 file(READ ${program} header LIMIT 18 HEX)
@@ -132,26 +155,6 @@ string(FIND "${output}" "${trace}" at)
 if(at EQUAL -1)
     fail("the run target does not print the trace" "${output}")
 endif()
-
-# The compile commands, which clangd reads, are written; every compile of
-# the project's code has the warning flags CI relies on, and the flags that
-# made it warn, which did not stop the build; the fuzz targets are not built
-# unless asked for.
-file(STRINGS ${COPY}/compile_commands.json commands REGEX "\"command\":")
-if(commands STREQUAL "")
-    fail("no compile commands in compile_commands.json")
-endif()
-foreach(command IN LISTS commands)
-    string(FIND "${command}" "${SOURCE}/fuzz/" at)
-    if(NOT at EQUAL -1)
-        fail("a plain configure builds the fuzz targets: ${command}")
-    endif()
-    foreach(flag IN ITEMS -Wall -Wextra -Wpedantic "${WARNS}")
-        if(NOT command MATCHES " ${flag} ")
-            fail("a compile command lacks ${flag}: ${command}")
-        endif()
-    endforeach()
-endforeach()
 
 # The install puts the program and the manual page in the folders asked for,
 # and nothing else; the installed program finds the library through its
