@@ -1,6 +1,6 @@
 # Run in the copy that tests/build_checks/CMakeLists.txt builds, once it
-# is built. Checks what its configure prints, what its program is, what its
-# tests are, and what its install writes; prints "copy_checks: every check
+# is built. Checks what its program is, what its tests are, what its
+# install writes, and what it prints and installs when configured again; prints "copy_checks: every check
 # holds" only when all of it holds, and otherwise says what does not.
 #
 # Variables: COPY (the copy's folder), CONFIG (its build type), CONFIG_DIR
@@ -41,18 +41,25 @@ function(trace_of program)
     endif()
 endfunction()
 
-set(program ${COPY}/${CONFIG_DIR}cpcache)
-
-# Configure says what it leaves out, each in a line of its own.
-set(gtest_line "cpcache: the unit tests need GoogleTest: install Debian's libgtest-dev, or configure with -DBUILD_TESTING=OFF")
-set(benchmark_line "cpcache: benchmarks left out: Google Benchmark not found (Debian's libbenchmark-dev)")
-run(configured ${CMAKE_COMMAND} ${COPY})
-foreach(line IN ITEMS "${gtest_line}" "${benchmark_line}")
-    string(FIND "${configured}" "\n-- ${line}\n" at)
-    if(at EQUAL -1)
-        fail("configure does not print the line '-- ${line}'")
+# install_copy(FILES...): installs the copy to /prefix under DESTDIR, in the
+# copy's folder, where a file meant for any absolute path lands too, and
+# checks that the install wrote the FILES there, and nothing else.
+set(installed ${COPY}/installed/prefix)
+function(install_copy)
+    file(REMOVE_RECURSE ${COPY}/installed)
+    set(ENV{DESTDIR} ${COPY}/installed)
+    run(output ${CMAKE_COMMAND} --install ${COPY} --config ${CONFIG} --prefix /prefix)
+    file(GLOB_RECURSE files RELATIVE ${COPY}/installed ${COPY}/installed/*)
+    list(TRANSFORM ARGN PREPEND prefix/)
+    if(NOT files STREQUAL ARGN)
+        fail("the install wrote '${files}', not '${ARGN}'")
     endif()
-endforeach()
+endfunction()
+
+set(program ${COPY}/${CONFIG_DIR}cpcache)
+# What configure and the test that stands for the unit tests print without
+# GoogleTest.
+set(gtest_line "cpcache: the unit tests need GoogleTest: install Debian's libgtest-dev, or configure with -DBUILD_TESTING=OFF")
 
 # The compile commands, which clangd reads, are written; every compile of
 # the project's code has the warning flags CI relies on, and the flags that
@@ -160,13 +167,7 @@ endif()
 # and nothing else; the installed program finds the library through its
 # rpath, and the page has the version and the date of SOURCE_DATE_EPOCH in
 # UTC, year, month and day.
-set(installed ${COPY}/installed)
-file(REMOVE_RECURSE ${installed})
-run(output ${CMAKE_COMMAND} --install ${COPY} --config ${CONFIG} --prefix ${installed})
-file(GLOB_RECURSE files RELATIVE ${installed} ${installed}/*)
-if(NOT files STREQUAL "man/man1/cpcache.1;sbin/cpcache")
-    fail("the install wrote '${files}', not sbin/cpcache and man/man1/cpcache.1")
-endif()
+install_copy(man/man1/cpcache.1 sbin/cpcache)
 run(dynamic ${READELF} -d ${installed}/sbin/cpcache)
 string(REGEX MATCH "\\((RUNPATH|RPATH)\\)[^[]*\\[([^]]*)\\]" rpath "${dynamic}")
 string(REPLACE ":" ";" rpath "${CMAKE_MATCH_2}")
@@ -179,5 +180,18 @@ set(expected ".TH CPCACHE 1 1970-01-02 \"cpcache ${VERSION}\" \"User Commands\""
 if(NOT title STREQUAL expected)
     fail("the manual page begins '${title}', not '${expected}'")
 endif()
+
+# Configured again with the install folders left to their defaults, it says
+# what it leaves out, each in a line of its own, and installs the program
+# to bin and the page to share/man/man1.
+run(configured ${CMAKE_COMMAND} -U CMAKE_INSTALL_BINDIR -U CMAKE_INSTALL_MANDIR ${COPY})
+foreach(line IN ITEMS "${gtest_line}"
+        "cpcache: benchmarks left out: Google Benchmark not found (Debian's libbenchmark-dev)")
+    string(FIND "${configured}" "\n-- ${line}\n" at)
+    if(at EQUAL -1)
+        fail("configure does not print the line '-- ${line}'")
+    endif()
+endforeach()
+install_copy(bin/cpcache share/man/man1/cpcache.1)
 
 message("copy_checks: every check holds")
