@@ -1,7 +1,8 @@
 # Run in the copy that tests/build_checks/CMakeLists.txt builds, once it
-# is built. Checks what its program is, what its tests are, what its
-# install writes, and what it prints and installs when configured again; prints "copy_checks: every check
-# holds" only when all of it holds, and otherwise says what does not.
+# is built. Checks its compile commands, what its program is, what its
+# tests are, what its install writes, and what it prints and installs when
+# configured again; prints "copy_checks: every check holds" only when all
+# of it holds, and otherwise says last what does not.
 #
 # Variables: COPY (the copy's folder), CONFIG (its build type), CONFIG_DIR
 # (the program's folder in it, for a multi-configuration generator),
