@@ -7,6 +7,11 @@
 // The child reports its failures as usual, on the output the two share, and
 // ends with status 1 when it had any. Under gdb, `set follow-fork-mode child`
 // follows the body into the child.
+//
+// A test that expects code to end the process runs it with run_child, which
+// reads the child's standard error through a pipe. GoogleTest's death tests
+// (1.12) keep it in a file in /tmp instead, which a run stopped midway
+// leaves there.
 #ifndef CPCACHE_TESTS_OWN_PROCESS_H
 #define CPCACHE_TESTS_OWN_PROCESS_H
 
@@ -19,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
+#include <string>
 
 // Runs `body` in a child process and fails the current test when the child
 // failed, died or did not end normally.
@@ -41,5 +48,82 @@ void in_own_process(Body body) {
         ADD_FAILURE() << "the test's process failed (status " << WEXITSTATUS(status) << ")";
     }
 }
+
+// How a child process ended: its wait status, and what it wrote on standard
+// error.
+struct child_end {
+    int status = -1;
+    std::string err;
+};
+
+// Runs `body` in a child process whose standard error is a pipe, and waits
+// for it. A body that returns ends the child with status 0, after the line
+// "the body returned" on standard error. Status -1 means no child ran.
+template <class Body>
+child_end run_child(Body body) {
+    int fds[2];
+    if (pipe(fds) != 0) return {-1, std::string("pipe: ") + std::strerror(errno)};
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return {-1, std::string("fork: ") + std::strerror(errno)};
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[1]);
+        body();
+        std::fputs("the body returned\n", stderr);
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    close(fds[1]);
+    child_end end;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n > 0) end.err.append(buf, static_cast<std::size_t>(n));
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+    }
+    close(fds[0]);
+    while (waitpid(pid, &end.status, 0) < 0) {
+        if (errno != EINTR) return {-1, std::string("waitpid: ") + std::strerror(errno)};
+    }
+    return end;
+}
+
+// `body`, in a child process, ends it with exit status `code`, having
+// written on standard error what `pattern` (ECMAScript) matches.
+template <class Body>
+testing::AssertionResult exits_with(Body body, int code, const std::string &pattern) {
+    const child_end end = run_child(body);
+    const bool exited = end.status >= 0 && WIFEXITED(end.status);
+    if (exited && WEXITSTATUS(end.status) == code &&
+        std::regex_search(end.err, std::regex(pattern)))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "expected exit status " << code << " and standard error matching\n  " << pattern
+           << "\ngot " << (exited ? "exit status " : "wait status ")
+           << (exited ? WEXITSTATUS(end.status) : end.status) << " and standard error\n  "
+           << end.err;
+}
+
+// `body`, in a child process, ends it by a signal or with an exit status
+// other than 0 (AddressSanitizer reports a fault and exits with 1).
+template <class Body>
+testing::AssertionResult dies(Body body) {
+    const child_end end = run_child(body);
+    if (end.status >= 0 && !(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the child did not die: wait status " << end.status
+                                       << ", standard error\n  " << end.err;
+}
+
+// EXPECT_EXIT without GoogleTest's file in /tmp: `statement` exits with
+// `code` and writes what `pattern` matches on standard error.
+#define EXPECT_EXITS(statement, code, pattern) \
+    EXPECT_TRUE(exits_with([&] { statement; }, code, pattern))
 
 #endif

@@ -107,10 +107,10 @@ std::string fatal_alloc(const std::string &message) {
 // which would otherwise warn about them, and the blocks escape, since it
 // may drop an allocation that nothing uses.
 TEST(RefusalDeathTest, FailedAllocationEndsTheProcessWithItsSize) {
-    EXPECT_EXIT(escape(emalloc(opaque(std::size_t{1} << 62))), testing::ExitedWithCode(1),
-                fatal_alloc("malloc() of size 4611686018427387904"));
-    EXPECT_EXIT(escape(emalloc(opaque(SIZE_MAX))), testing::ExitedWithCode(1),
-                fatal_alloc("malloc() of size 18446744073709551615"));
+    EXPECT_EXITS(escape(emalloc(opaque(std::size_t{1} << 62))), 1,
+                 fatal_alloc("malloc() of size 4611686018427387904"));
+    EXPECT_EXITS(escape(emalloc(opaque(SIZE_MAX))), 1,
+                 fatal_alloc("malloc() of size 18446744073709551615"));
     struct row {
         std::size_t nmemb;
         std::size_t size;
@@ -123,8 +123,7 @@ TEST(RefusalDeathTest, FailedAllocationEndsTheProcessWithItsSize) {
         {SIZE_MAX, SIZE_MAX, "calloc() of size 18446744073709551615, nmemb 18446744073709551615"},
     };
     for (const row &r : rows) {
-        EXPECT_EXIT(escape(ecalloc(opaque(r.nmemb), opaque(r.size))), testing::ExitedWithCode(1),
-                    fatal_alloc(r.message))
+        EXPECT_EXITS(escape(ecalloc(opaque(r.nmemb), opaque(r.size))), 1, fatal_alloc(r.message))
             << r.message;
     }
 }
@@ -139,7 +138,7 @@ TEST(RefusalDeathTest, FileLargerThanTheMemoryLeftEndsTheProcessInDumpFile) {
     const bool sized = ftruncate(fd, off_t{64} << 20) == 0;
     close(fd);
     ASSERT_TRUE(sized) << std::strerror(errno);
-    EXPECT_EXIT(
+    EXPECT_EXITS(
         {
             rlimit saved{};
             if (!lower_address_limit(&saved)) _exit(2);
@@ -148,7 +147,7 @@ TEST(RefusalDeathTest, FileLargerThanTheMemoryLeftEndsTheProcessInDumpFile) {
             dump_file(path.c_str(), &buf, &size);
             _exit(0);
         },
-        testing::ExitedWithCode(1), fatal_alloc("malloc() of size 67108864"));
+        1, fatal_alloc("malloc() of size 67108864"));
     unlink(path.c_str());
 }
 

@@ -30,6 +30,7 @@
 #include "alloc_watch.h"
 #include "escape.h"
 #include "fatal.h"
+#include "own_process.h"
 #include "temp_dir.h"
 
 namespace {
@@ -128,22 +129,14 @@ using UtilDeathTest = UtilTest;
 TEST_F(UtilDeathTest, NullArgumentsAreCheckedInOrder) {
     const std::string path = file("five", "12345");
     const char *p = path.c_str();
-    EXPECT_EXIT(dump_file(nullptr, nullptr, nullptr), testing::ExitedWithCode(1),
-                fatal("NULL filename", EINVAL));
-    EXPECT_EXIT(dump_file(nullptr, &buf, &size), testing::ExitedWithCode(1),
-                fatal("NULL filename", EINVAL));
-    EXPECT_EXIT(dump_file(p, nullptr, nullptr), testing::ExitedWithCode(1),
-                fatal("No buffer specified", EINVAL));
-    EXPECT_EXIT(dump_file(p, &buf, nullptr), testing::ExitedWithCode(1),
-                fatal("Nowhere to store buffer size", EINVAL));
-    EXPECT_EXIT(map_file(nullptr, nullptr, nullptr), testing::ExitedWithCode(1),
-                fatal("NULL filename", EINVAL));
-    EXPECT_EXIT(map_file(&buf, &size, nullptr), testing::ExitedWithCode(1),
-                fatal("NULL filename", EINVAL));
-    EXPECT_EXIT(map_file(nullptr, nullptr, p), testing::ExitedWithCode(1),
-                fatal("No buffer specified", EINVAL));
-    EXPECT_EXIT(map_file(&buf, nullptr, p), testing::ExitedWithCode(1),
-                fatal("Nowhere to store buffer size", EINVAL));
+    EXPECT_EXITS(dump_file(nullptr, nullptr, nullptr), 1, fatal("NULL filename", EINVAL));
+    EXPECT_EXITS(dump_file(nullptr, &buf, &size), 1, fatal("NULL filename", EINVAL));
+    EXPECT_EXITS(dump_file(p, nullptr, nullptr), 1, fatal("No buffer specified", EINVAL));
+    EXPECT_EXITS(dump_file(p, &buf, nullptr), 1, fatal("Nowhere to store buffer size", EINVAL));
+    EXPECT_EXITS(map_file(nullptr, nullptr, nullptr), 1, fatal("NULL filename", EINVAL));
+    EXPECT_EXITS(map_file(&buf, &size, nullptr), 1, fatal("NULL filename", EINVAL));
+    EXPECT_EXITS(map_file(nullptr, nullptr, p), 1, fatal("No buffer specified", EINVAL));
+    EXPECT_EXITS(map_file(&buf, nullptr, p), 1, fatal("Nowhere to store buffer size", EINVAL));
 }
 
 // Files both routines refuse, with the same line from each, at once: a
@@ -192,19 +185,19 @@ TEST_F(UtilDeathTest, UnusableFilesEndTheProcess) {
     const bool has_shm = stat(shm_dir, &shm) == 0 && S_ISDIR(shm.st_mode);
     if (has_shm) rows.push_back({shm_dir, std::string("Cannot open file ") + shm_dir, EISDIR});
     for (const row &r : rows) {
-        EXPECT_EXIT(
+        EXPECT_EXITS(
             {
                 alarm(10);
                 dump_file(r.path.c_str(), &buf, &size);
             },
-            testing::ExitedWithCode(1), fatal(r.message, r.errnum))
+            1, fatal(r.message, r.errnum))
             << r.path;
-        EXPECT_EXIT(
+        EXPECT_EXITS(
             {
                 alarm(10);
                 map_file(&buf, &size, r.path.c_str());
             },
-            testing::ExitedWithCode(1), fatal(r.message, r.errnum))
+            1, fatal(r.message, r.errnum))
             << r.path;
     }
     close(fds[0]);
@@ -215,8 +208,7 @@ TEST_F(UtilDeathTest, UnusableFilesEndTheProcess) {
 
 TEST_F(UtilDeathTest, EmptyFileCannotBeMapped) {
     const std::string empty = file("empty", "");
-    EXPECT_EXIT(map_file(&buf, &size, empty.c_str()), testing::ExitedWithCode(1),
-                fatal("mmap() failed", EINVAL));
+    EXPECT_EXITS(map_file(&buf, &size, empty.c_str()), 1, fatal("mmap() failed", EINVAL));
 }
 
 // A call that fails midway, in each routine that makes it: the close in both,
@@ -235,20 +227,20 @@ TEST_F(UtilDeathTest, FailedCallsEndTheProcess) {
         {sabotage::close_error, "Error closing file", EBADF, true},
     };
     for (const row &r : rows) {
-        EXPECT_EXIT(
+        EXPECT_EXITS(
             {
                 next_call = r.call;
                 dump_file(path.c_str(), &buf, &size);
             },
-            testing::ExitedWithCode(1), fatal(r.message, r.errnum))
+            1, fatal(r.message, r.errnum))
             << r.message;
         if (!r.maps) continue;
-        EXPECT_EXIT(
+        EXPECT_EXITS(
             {
                 next_call = r.call;
                 map_file(&buf, &size, path.c_str());
             },
-            testing::ExitedWithCode(1), fatal(r.message, r.errnum))
+            1, fatal(r.message, r.errnum))
             << r.message;
     }
 }
@@ -258,7 +250,7 @@ TEST_F(UtilDeathTest, FailedCallsEndTheProcess) {
 TEST_F(UtilDeathTest, MappingIsReadOnly) {
     map_file(&buf, &size, file("five", "12345").c_str());
     ASSERT_EQ(size, 5);
-    EXPECT_DEATH(static_cast<volatile char *>(buf)[0] = 'x', "");
+    EXPECT_TRUE(dies([&] { static_cast<volatile char *>(buf)[0] = 'x'; }));
     EXPECT_EQ(munmap(buf, 5), 0);
 }
 
@@ -388,6 +380,29 @@ TEST(Util, BitRepHoldsTheDigitsOfEachNibble) {
     }
 }
 
+// What `body` prints on standard output, read through a pipe, which holds
+// the few bytes these tests print (GoogleTest's capture keeps them in a file
+// in /tmp).
+template <class Body>
+std::string stdout_of(Body body) {
+    std::fflush(stdout);
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    const int saved = dup(STDOUT_FILENO);
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[1]);
+    body();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    return out;
+}
+
 TEST(Util, PrintByteWritesEightDigitsAndNoNewline) {
     struct row {
         unsigned char b;
@@ -398,16 +413,13 @@ TEST(Util, PrintByteWritesEightDigitsAndNoNewline) {
         {0x01, "00000001"}, {0x80, "10000000"}, {0x3C, "00111100"},
     };
     for (const row &r : rows) {
-        testing::internal::CaptureStdout();
-        print_byte(r.b);
-        std::fflush(stdout);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), r.digits) << int{r.b};
+        EXPECT_EQ(stdout_of([&] { print_byte(r.b); }), r.digits) << int{r.b};
     }
-    testing::internal::CaptureStdout();
-    print_byte(0x0F);
-    print_byte(0xF0);
-    std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "0000111111110000");
+    EXPECT_EQ(stdout_of([] {
+                  print_byte(0x0F);
+                  print_byte(0xF0);
+              }),
+              "0000111111110000");
 }
 
 }  // namespace
