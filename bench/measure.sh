@@ -1,6 +1,6 @@
 #!/bin/sh
 # Wall time and peak resident memory of cpcache beside a C program that only
-# prints the same 62 lines, measured in one run.
+# prints the same trace, measured in one run.
 #
 # usage: bench/measure.sh [BUILD_DIR] [RUNS]   (defaults: build/default 1000)
 set -eu

@@ -1,14 +1,20 @@
 // Where tests put their temporary files: under $TMPDIR, as the system's own
-// tools do, or /tmp when it is unset or empty.
+// tools do, made if it is missing, or /tmp when it is unset or empty.
 #ifndef CPCACHE_TESTS_TEMP_DIR_H
 #define CPCACHE_TESTS_TEMP_DIR_H
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 inline std::string temp_dir() {
     const char *dir = std::getenv("TMPDIR");
-    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+    if (dir == nullptr || *dir == '\0') return "/tmp";
+    // The build's scratch folder, which a clean of it may have removed.
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
 }
 
 // Makes a new directory "PARENT/NAME.XXXXXX" and returns its path, or ""
