@@ -15,6 +15,7 @@
 #ifndef CPCACHE_TESTS_OWN_PROCESS_H
 #define CPCACHE_TESTS_OWN_PROCESS_H
 
+#include <regex.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 
 // Runs `body` in a child process and fails the current test when the child
@@ -94,14 +94,23 @@ child_end run_child(Body body) {
     return end;
 }
 
+// `text` has a match of `pattern`, a POSIX extended regular expression, as
+// GoogleTest's death tests read theirs on Linux.
+inline bool matches(const std::string &text, const std::string &pattern) {
+    regex_t re;
+    if (regcomp(&re, pattern.c_str(), REG_EXTENDED | REG_NOSUB) != 0) return false;
+    const bool found = regexec(&re, text.c_str(), 0, nullptr, 0) == 0;
+    regfree(&re);
+    return found;
+}
+
 // `body`, in a child process, ends it with exit status `code`, having
-// written on standard error what `pattern` (ECMAScript) matches.
+// written on standard error what `pattern` matches.
 template <class Body>
 testing::AssertionResult exits_with(Body body, int code, const std::string &pattern) {
     const child_end end = run_child(body);
     const bool exited = end.status >= 0 && WIFEXITED(end.status);
-    if (exited && WEXITSTATUS(end.status) == code &&
-        std::regex_search(end.err, std::regex(pattern)))
+    if (exited && WEXITSTATUS(end.status) == code && matches(end.err, pattern))
         return testing::AssertionSuccess();
     return testing::AssertionFailure()
            << "expected exit status " << code << " and standard error matching\n  " << pattern
