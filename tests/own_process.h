@@ -49,6 +49,17 @@ void in_own_process(Body body) {
     }
 }
 
+// Everything left to read from `fd`, up to its end or a read error.
+inline std::string read_all(int fd) {
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) text.append(buf, static_cast<std::size_t>(n));
+        if (n == 0 || (n < 0 && errno != EINTR)) return text;
+    }
+}
+
 // How a child process ended: its wait status, and what it wrote on standard
 // error.
 struct child_end {
@@ -81,12 +92,7 @@ child_end run_child(Body body) {
     }
     close(fds[1]);
     child_end end;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n > 0) end.err.append(buf, static_cast<std::size_t>(n));
-        if (n == 0 || (n < 0 && errno != EINTR)) break;
-    }
+    end.err = read_all(fds[0]);
     close(fds[0]);
     while (waitpid(pid, &end.status, 0) < 0) {
         if (errno != EINTR) return {-1, std::string("waitpid: ") + std::strerror(errno)};

@@ -395,10 +395,7 @@ std::string stdout_of(Body body) {
     std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
     close(saved);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<std::size_t>(n));
+    std::string out = read_all(fds[0]);
     close(fds[0]);
     return out;
 }
