@@ -1,19 +1,12 @@
 // The UTF-8 decoder: every class of valid and invalid input, and a round trip
-// over every codepoint.
-//
-// Every input is placed at the very end of a readable page that is followed
-// by a page that cannot be read, so a read at or past the end of the input
-// faults, in every build.
-#include <sys/mman.h>
-#include <unistd.h>
-
+// over every codepoint. Every input ends where readable memory ends (guard_page.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "guard_page.h"
 #include "utf8.h"
 
 extern "C" {
@@ -34,27 +27,6 @@ struct row {
 
 std::string b(std::initializer_list<unsigned char> bytes) {
     return std::string(bytes.begin(), bytes.end());
-}
-
-// The first address of the unreadable page.
-char *guard_page() {
-    static char *guard = [] {
-        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        void *p =
-            mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) std::abort();
-        char *second = static_cast<char *>(p) + page;
-        if (mprotect(second, page, PROT_NONE) != 0) std::abort();
-        return second;
-    }();
-    return guard;
-}
-
-// Copies the first `n` bytes of `bytes` to just before the unreadable page.
-const char *at_end(const std::string &bytes, std::size_t n) {
-    char *s = guard_page() - n;
-    std::memcpy(s, bytes.data(), n);
-    return s;
 }
 
 TEST(Decode, TableOfInputClasses) {
@@ -109,7 +81,7 @@ TEST(Decode, TableOfInputClasses) {
     };
     // Only the bytes within the length are readable.
     for (const row &r : rows) {
-        const char *s = at_end(r.bytes, std::min(r.len, r.bytes.size()));
+        const char *s = at_end(r.bytes.data(), std::min(r.len, r.bytes.size()));
         uint_least32_t cp = 0x12345;
         EXPECT_EQ(grapheme_decode_utf8(s, r.len, &cp), r.result) << r.what;
         EXPECT_EQ(cp, r.cp) << r.what;
@@ -134,14 +106,14 @@ TEST(Decode, RoundTripOverEveryValidCodepoint) {
     for (uint_least32_t cp = 0; cp <= 0x10FFFF; ++cp) {
         if (cp >= 0xD800 && cp <= 0xDFFF) continue;
         const std::string bytes = utf8(cp);
-        const char *s = at_end(bytes, bytes.size());
+        const char *s = at_end(bytes.data(), bytes.size());
         uint_least32_t got = kInvalid;
         ASSERT_EQ(grapheme_decode_utf8(s, bytes.size(), &got), bytes.size()) << cp;
         ASSERT_EQ(got, cp);
         ASSERT_EQ(grapheme_decode_utf8(s, SIZE_MAX, &got), bytes.size()) << cp;
         ASSERT_EQ(got, cp);
         if (bytes.size() > 1) {
-            s = at_end(bytes, bytes.size() - 1);
+            s = at_end(bytes.data(), bytes.size() - 1);
             ASSERT_EQ(grapheme_decode_utf8(s, bytes.size() - 1, &got), bytes.size()) << cp;
             ASSERT_EQ(got, kInvalid);
         }
