@@ -181,7 +181,7 @@ TEST_F(UtilDeathTest, UnusableFilesEndTheProcess) {
     }
     // A directory on tmpfs, where, unlike on ext4, a seek to its end fails.
     const char *shm_dir = "/dev/shm";
-    struct stat shm {};
+    struct stat shm = {};
     const bool has_shm = stat(shm_dir, &shm) == 0 && S_ISDIR(shm.st_mode);
     if (has_shm) rows.push_back({shm_dir, std::string("Cannot open file ") + shm_dir, EISDIR});
     for (const row &r : rows) {
