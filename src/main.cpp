@@ -44,11 +44,11 @@ void wrote(int result) {
 void close_stdout() {
     wrote(std::fflush(stdout));
     const bool failed = write_error != 0 || std::ferror(stdout) != 0;
-    const bool closed = std::fclose(stdout) == 0;
-    if (!failed && closed) return;
+    const bool close_ok = std::fclose(stdout) == 0;
+    if (!failed && close_ok) return;
     if (write_error != 0) {
         errno = write_error;
-    } else if (closed) {
+    } else if (close_ok) {
         errno = 0;
     }
     if (errno != 0) err(1, "cannot write standard output");
