@@ -88,11 +88,15 @@ foreach(command IN LISTS commands)
 endforeach()
 
 # A position-independent executable, though the compiler was told otherwise:
-# its ELF header's type (bytes 16 and 17, little-endian) is ET_DYN, 3.
-file(READ ${program} header LIMIT 18 HEX)
-string(SUBSTRING ${header} 32 4 type)
-if(NOT type STREQUAL "0300")
-    fail("the program is not position-independent (ELF type ${type})")
+# the type in its ELF header is DYN. Only that word is matched, as binutils'
+# readelf and llvm-readelf describe the type differently after it.
+run(header ${READELF} -h ${program})
+if(NOT header MATCHES "\n *Type: +([^\n]*)")
+    fail("${READELF} -h shows no ELF type for the program" "${header}")
+endif()
+set(type "${CMAKE_MATCH_1}")
+if(NOT type MATCHES "^DYN( |$)")
+    fail("the program is not position-independent: its ELF type is ${type}")
 endif()
 
 # It needs the stand-in libgrapheme and none of the C++ runtime's libraries,
@@ -119,16 +123,46 @@ if(in_library STREQUAL "" OR NOT in_program STREQUAL "")
     fail("the utility routines' message '${utility}' is in the program, or not in libcpcache_core.a")
 endif()
 
-# clang's debug information is DWARF 4, which valgrind 3.19 reads: the
-# first unit's header in .debug_info, a 4-byte length and then the version
-# in 2 bytes, little-endian.
+# clang's debug information is DWARF 4, which valgrind 3.19 reads: every
+# unit's header in .debug_info says version 4. A tool decodes the headers,
+# from a compressed .debug_info too: READELF where it is binutils', or else
+# llvm-dwarfdump (llvm-readelf 14 decodes no DWARF), that of READELF's LLVM
+# first.
 if(COMPILER MATCHES "Clang")
-    run(info ${READELF} -x .debug_info ${program})
-    if(NOT info MATCHES "0x00000000 [0-9a-f]+ ([0-9a-f][0-9a-f])([0-9a-f][0-9a-f])")
-        fail("no debug information in the program" "${info}")
+    run(readelf_version ${READELF} --version)
+    if(readelf_version MATCHES "^GNU readelf")
+        run(info ${READELF} --debug-dump=info --dwarf-depth=1 ${program})
+        set(unit_version "\n +Version: +([0-9]+)\n")
+    else()
+        get_filename_component(readelf_name ${READELF} NAME)
+        set(names llvm-dwarfdump)
+        if(readelf_name MATCHES "^llvm-readelf(-[0-9.]+)$")
+            list(PREPEND names llvm-dwarfdump${CMAKE_MATCH_1})
+        endif()
+        file(REAL_PATH ${READELF} readelf_target)
+        get_filename_component(readelf_dir ${READELF} DIRECTORY)
+        get_filename_component(target_dir ${readelf_target} DIRECTORY)
+        find_program(DWARFDUMP NAMES ${names} HINTS ${target_dir} ${readelf_dir} NO_CACHE)
+        if(NOT DWARFDUMP)
+            fail("${READELF} is not binutils' readelf, and no llvm-dwarfdump is found")
+        endif()
+        run(info ${DWARFDUMP} --debug-info --recurse-depth=0 ${program})
+        set(unit_version "Unit: [^\n]* version = (0x[0-9a-f]+)")
     endif()
-    if(NOT CMAKE_MATCH_1 STREQUAL "04" OR NOT CMAKE_MATCH_2 STREQUAL "00")
-        fail("the program's debug information is not DWARF 4: ${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+    string(REGEX MATCHALL "${unit_version}" units "${info}")
+    if(units STREQUAL "")
+        fail("no unit of debug information in the program" "${info}")
+    endif()
+    set(versions "")
+    foreach(unit IN LISTS units)
+        string(REGEX REPLACE "${unit_version}" "\\1" version "${unit}")
+        math(EXPR version "${version}")
+        list(APPEND versions ${version})
+    endforeach()
+    list(REMOVE_DUPLICATES versions)
+    if(NOT versions STREQUAL "4")
+        list(JOIN versions ", " versions)
+        fail("the program's debug information is not DWARF 4: its units are of version ${versions}")
     endif()
 endif()
 
