@@ -4,12 +4,14 @@
 # configured again; prints "copy_checks: every check holds" only when all
 # of it holds, and otherwise says last what does not.
 #
-# Variables: COPY (the copy's folder), CONFIG (its build type), CONFIG_DIR
-# (the program's folder in it, for a multi-configuration generator),
-# READELF, CTEST, COMPILER (the C++ compiler's CMake id), VALGRIND (where
-# found), VERSION, LIBGRAPHEME (the stand-in's folder), SOURCE (the copy's
-# source folder), EXPECTED (the trace) and WARNS (the flags that make each
-# of its compiles warn).
+# Variables:
+# - COPY: the copy's folder; CONFIG: its build type; CONFIG_DIR: the
+#   program's folder in it, for a multi-configuration generator.
+# - READELF; CTEST; COMPILER: the C++ compiler's CMake id; VALGRIND, where
+#   found.
+# - VERSION; LIBGRAPHEME: the stand-in's folder; SOURCE: the copy's source
+#   folder; EXPECTED: the trace; WARNS: the flags that make each of its
+#   compiles warn.
 
 cmake_minimum_required(VERSION 3.25)
 
