@@ -2,7 +2,8 @@
 # .EE) shows what the program prints, and the exit statuses it lists are
 # those the program ends with.
 #
-#   cmake -DPROGRAM=path/to/cpcache -DPAGE=path/to/cpcache.1 -DREADME=README.md -P manual_page.cmake
+#   cmake -DPROGRAM=path/to/cpcache -DFIGURES=path/to/cpcache_figures -DCACHE_SOURCE=src/cache.cpp
+#         -DPAGE=path/to/cpcache.1 -DREADME=README.md -P manual_page.cmake
 #
 # A block that starts with "$ cpcache | head -n N" must hold the first N
 # lines of the output; any other block's lines must each be a line of it.
@@ -10,7 +11,9 @@
 # whose output goes to a full device, with one line on standard error. The
 # README's example, an indented "$ cpcache | head -n N" and N lines, holds
 # the first N lines too, and the figures the page and the README give about
-# the output are its own.
+# the output are its own. Their figures of the cache and its index are the
+# code's: the slots and the index's size as cpcache_figures prints them, and
+# the wipe period as src/cache.cpp defines it.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -88,11 +91,11 @@ if(head STREQUAL "" OR at LESS head)
     message(FATAL_ERROR "README: no example of 'cpcache | head -n N' with its N lines")
 endif()
 
-# figure(FILE PATTERN VALUE): FILE's text, its lines joined, has the
-# pattern, whose number is VALUE.
+# figure(FILE PATTERN VALUE): FILE's text, its lines joined by one space,
+# has the pattern, whose number is VALUE.
 function(figure file pattern value)
     file(READ ${file} text)
-    string(REPLACE "\n" " " text "${text}")
+    string(REGEX REPLACE " *\n *" " " text "${text}")
     if(NOT text MATCHES "${pattern}")
         message(FATAL_ERROR "${file} does not say '${pattern}'")
     elseif(NOT CMAKE_MATCH_1 EQUAL value)
@@ -106,6 +109,48 @@ list(LENGTH codepoint_lines codepoints)
 figure(${PAGE} "has ([0-9]+) lines" ${line_count})
 figure(${PAGE} "each of the ([0-9]+) codepoints" ${codepoints})
 figure(${README} "a ([0-9]+)-line trace" ${line_count})
+
+execute_process(COMMAND ${FIGURES} OUTPUT_VARIABLE figures RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${FIGURES} exited with ${status}")
+elseif(NOT figures MATCHES "^cache_size ([0-9]+)\nindex_slots ([0-9]+)\nindex_bytes ([0-9]+)\n$")
+    message(FATAL_ERROR "${FIGURES} printed what this check does not know: ${figures}")
+endif()
+set(cache_size ${CMAKE_MATCH_1})
+set(index_slots ${CMAKE_MATCH_2})
+set(index_bytes ${CMAKE_MATCH_3})
+math(EXPR index_mib "${index_bytes} >> 20")
+math(EXPR whole "${index_mib} << 20")
+if(NOT whole EQUAL index_bytes)
+    message(FATAL_ERROR "the index is ${index_bytes} bytes, not a whole number of MiB")
+endif()
+set(slots_log2 0)
+set(power 1)
+while(power LESS index_slots)
+    math(EXPR power "${power} * 2")
+    math(EXPR slots_log2 "${slots_log2} + 1")
+endwhile()
+if(NOT power EQUAL index_slots)
+    message(FATAL_ERROR "the index has ${index_slots} slots, not a power of two")
+endif()
+# The wipe period is private to the cache: its definition is read instead.
+file(STRINGS ${CACHE_SOURCE} wipe REGEX "^constexpr int kWipeEvery = [0-9]+;$")
+list(LENGTH wipe count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "${CACHE_SOURCE} has ${count} lines 'constexpr int kWipeEvery = N;', "
+        "not the one that gives the wipe period")
+endif()
+string(REGEX MATCH "[0-9]+" wipe_every "${wipe}")
+
+figure(${PAGE} "a cache of ([0-9]+) slots" ${cache_size})
+figure(${PAGE} "wiped on every ([0-9]+)th mark" ${wipe_every})
+figure(${PAGE} "one block of ([0-9]+) MiB" ${index_mib})
+figure(${PAGE} "the ([0-9]+) MiB index" ${index_mib})
+figure(${README} "holds ([0-9]+) records" ${cache_size})
+figure(${README} "wiped on every ([0-9]+)th mark" ${wipe_every})
+figure(${README} "at most ([0-9]+) bits are ever set" ${wipe_every})
+figure(${README} "one block of ([0-9]+) MiB" ${index_mib})
+figure(${README} "MiB [(]2\\^([0-9]+) slots[)]" ${slots_log2})
 
 if(examples EQUAL 0)
     message(FATAL_ERROR "manual page: no example")
@@ -121,4 +166,4 @@ if(NOT status EQUAL 1 OR NOT count EQUAL 1)
     message(FATAL_ERROR "with its output on a full device the program exited with ${status} "
         "and wrote ${count} lines on standard error: ${err}")
 endif()
-message(STATUS "manual page: ${examples} examples and the exit statuses ${statuses} hold")
+message(STATUS "manual page: ${examples} examples, the exit statuses ${statuses} and the figures hold")
