@@ -64,19 +64,10 @@ hm *hm_create(std::uint32_t n) {
 
 void hm_destroy(hm *m) { std::free(m); }
 
-// The search walks the probe path itself rather than through lookup(): a
-// hit, by far the common case, then costs one comparison per slot visited.
 hm_entry *hm_search(hm *m, std::uint32_t key) {
     if (m == nullptr || key == 0) return nullptr;
-    hm_entry *table = slots(m);
-    const std::uint32_t size = m->size;
-    std::uint32_t h = hash(key);
-    for (std::uint32_t step = 1;; ++step) {
-        hm_entry *e = &table[h & (size - 1)];
-        if (e->key == key) return e;
-        if (e->key == 0 || step == size) return nullptr;
-        h += step;
-    }
+    hm_entry *e = lookup(m, key);
+    return e != nullptr && e->key == key ? e : nullptr;
 }
 
 hm_entry *hm_insert(hm *m, const hm_entry *e) {
