@@ -1,6 +1,7 @@
 // Stand-in for libgrapheme's UTF-8 decoder: the same function, with the
 // same C linkage and results. The build takes it wherever it does not take
-// an installed libgrapheme 2 (CPCACHE_GRAPHEME), and fuzz_decode always.
+// an installed libgrapheme 2 (CPCACHE_GRAPHEME), and fuzz_decode always;
+// where it takes one, dropin_test and fuzz_compare hold this one to it.
 #ifndef CPCACHE_COMPAT_GRAPHEME_H
 #define CPCACHE_COMPAT_GRAPHEME_H
 
