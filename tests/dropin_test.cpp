@@ -16,17 +16,8 @@
 #include <cstdio>
 #include <string>
 
+#include "dropin.h"
 #include "guard_page.h"
-
-// The drop-in's declaration, under the name it has here.
-#define grapheme_decode_utf8 dropin_decode_utf8
-#include "../src/compat/grapheme.h"
-#undef grapheme_decode_utf8
-
-// libgrapheme's header declares its functions without C++ linkage guards.
-extern "C" {
-#include <grapheme.h>
-}
 
 namespace {
 
@@ -38,7 +29,6 @@ constexpr std::array<unsigned char, 21> kLater = {
     0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
     0xC2, 0xDF, 0xE0, 0xEF, 0xF0, 0xF4, 0xF5, 0xF7, 0xF8, 0xFF,
 };
-constexpr uint_least32_t kUntouched = 0x7FFFFFFF;
 constexpr int kReported = 20;
 
 std::string real_path(const char *path) {
@@ -62,47 +52,13 @@ struct comparison {
     std::string report;  // the first kReported differences, a line each
 };
 
-void note(comparison &c, const char *s, size_t shown, size_t len, bool with_cp, size_t lib,
-          uint_least32_t lib_cp, size_t own, uint_least32_t own_cp) {
-    if (++c.differences > kReported) return;
-    char line[200];
-    int at = 0;
-    if (s == nullptr) {
-        at = std::snprintf(line, sizeof line, "null string");
-    } else {
-        at = std::snprintf(line, sizeof line, "bytes");
-        for (size_t i = 0; i < shown; ++i) {
-            at += std::snprintf(line + at, sizeof line - at, " %02X",
-                                static_cast<unsigned char>(s[i]));
-        }
-        if (shown == 0) at += std::snprintf(line + at, sizeof line - at, " (none)");
-    }
-    if (len == SIZE_MAX) {
-        at += std::snprintf(line + at, sizeof line - at, ", length SIZE_MAX");
-    } else {
-        at += std::snprintf(line + at, sizeof line - at, ", length %zu", len);
-    }
-    if (with_cp) {
-        std::snprintf(line + at, sizeof line - at, ": libgrapheme %zu U+%04X, drop-in %zu U+%04X\n",
-                      lib, static_cast<unsigned>(lib_cp), own, static_cast<unsigned>(own_cp));
-    } else {
-        std::snprintf(line + at, sizeof line - at,
-                      ", no codepoint pointer: libgrapheme %zu, drop-in %zu\n", lib, own);
-    }
-    c.report += line;
-}
-
 // Decodes `len` bytes at `s`, of which `shown` are readable, on both sides,
 // with and without a codepoint pointer.
 void compare(comparison &c, const char *s, size_t shown, size_t len) {
-    uint_least32_t lib_cp = kUntouched;
-    uint_least32_t own_cp = kUntouched;
-    size_t lib = grapheme_decode_utf8(s, len, &lib_cp);
-    size_t own = dropin_decode_utf8(s, len, &own_cp);
-    if (lib != own || lib_cp != own_cp) note(c, s, shown, len, true, lib, lib_cp, own, own_cp);
-    lib = grapheme_decode_utf8(s, len, nullptr);
-    own = dropin_decode_utf8(s, len, nullptr);
-    if (lib != own) note(c, s, shown, len, false, lib, 0, own, 0);
+    decode_difference d;
+    if (!decoders_agree(s, len, d) && ++c.differences <= kReported) {
+        c.report += describe(s, shown, len, d);
+    }
     c.calls += 2;
 }
 
@@ -144,7 +100,7 @@ TEST(DropInVsLibgrapheme, SameResultOnEveryInputClass) {
     compare(c, guard_page(), 0, 0);
     for (size_t n = 1; n <= 4; ++n) every_input(c, n, n);
     every_input(c, 4, SIZE_MAX);
-    EXPECT_EQ(c.differences, 0) << c.differences << " calls differ; the first:\n" << c.report;
+    EXPECT_EQ(c.differences, 0) << c.differences << " inputs differ; the first:\n" << c.report;
     // 12 with a null string, 2 with length 0, then 256 * 21^(n-1) inputs of
     // n bytes with length n, and those of 4 bytes again with no limit; each
     // with and without a codepoint pointer.
