@@ -2,15 +2,13 @@
 // error and exit status 1, and the results of the calls that succeed.
 //
 // The test program is linked with lseek, fread and fclose wrapped (see
-// CMakeLists.txt), so that a test can:
-// - make the seek back to the first byte fail;
-// - make the next read fail for real (the descriptor is swapped for a
-//   directory's);
-// - shrink the file just before it is read;
-// - make the next close fail (the descriptor is closed first).
-// The wrapped close also notes the access mode the stream's descriptor was
-// opened with. The test program is also linked with the allocation watch,
-// to see the blocks the allocation routines take and give back.
+// CMakeLists.txt). A test can so make the seek back to the first byte fail,
+// make the next read fail for real (the descriptor is swapped for a
+// directory's), shrink the file just before it is read, or make the next
+// close fail (the descriptor is closed first). The wrapped close also notes
+// the access mode the stream's descriptor was opened with. The test program
+// is also linked with the allocation watch, to see the blocks the
+// allocation routines take and give back.
 #include "util.h"
 
 #include <fcntl.h>
