@@ -2,7 +2,7 @@
 # .EE) shows what the program prints, and the exit statuses it lists are
 # those the program ends with.
 #
-#   cmake -DPROGRAM=path/to/cpcache -DFIGURES=path/to/cpcache_figures -DCACHE_SOURCE=src/cache.cpp
+#   cmake -DPROGRAM=path/to/cpcache -DFIGURES=path/to/cpcache_figures
 #         -DPAGE=path/to/cpcache.1 -DREADME=README.md -P manual_page.cmake
 #
 # A block that starts with "$ cpcache | head -n N" must hold the first N
@@ -12,8 +12,7 @@
 # README's example, an indented "$ cpcache | head -n N" and N lines, holds
 # the first N lines too, and the figures the page and the README give about
 # the output are its own. Their figures of the cache and its index are the
-# code's: the slots and the index's size as cpcache_figures prints them, and
-# the wipe period as src/cache.cpp defines it.
+# program's, as cpcache_figures prints them.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -91,34 +90,47 @@ if(head STREQUAL "" OR at LESS head)
     message(FATAL_ERROR "README: no example of 'cpcache | head -n N' with its N lines")
 endif()
 
-# figure(FILE PATTERN VALUE): FILE's text, its lines joined by one space,
-# has the pattern, whose number is VALUE.
-function(figure file pattern value)
+# figure(FILE WHAT VALUE PATTERN...): every figure of FILE's text, its lines
+# joined by one space, that a PATTERN finds is VALUE, and there is at least
+# one. A pattern finds a number by its unit, wherever the sentence puts it:
+# its group 1 is the number, and the text is searched with a blank before
+# it. A figure given as "about N" is an estimate, and no pattern finds it.
+function(figure file what value)
     file(READ ${file} text)
-    string(REGEX REPLACE " *\n *" " " text "${text}")
-    if(NOT text MATCHES "${pattern}")
-        message(FATAL_ERROR "${file} does not say '${pattern}'")
-    elseif(NOT CMAKE_MATCH_1 EQUAL value)
-        message(FATAL_ERROR "${file} says '${CMAKE_MATCH_0}'; the figure is ${value}")
+    string(REGEX REPLACE " *\n *" " " text " ${text}")
+    string(REGEX REPLACE "about [0-9]+" "about" text "${text}")
+    set(found 0)
+    foreach(pattern IN LISTS ARGN)
+        string(REGEX MATCHALL "${pattern}" figures "${text}")
+        foreach(figure IN LISTS figures)
+            string(REGEX REPLACE "${pattern}" "\\1" number "${figure}")
+            if(NOT number EQUAL value)
+                string(STRIP "${figure}" figure)
+                message(FATAL_ERROR "${file} says '${figure}'; the ${what} is ${value}")
+            endif()
+            math(EXPR found "${found} + 1")
+        endforeach()
+    endforeach()
+    if(found EQUAL 0)
+        message(FATAL_ERROR "${file} gives no figure for the ${what}, ${value}")
     endif()
 endfunction()
 list(LENGTH lines line_count)
 set(codepoint_lines ${lines})
 list(FILTER codepoint_lines INCLUDE REGEX " -> [0-9]+$")
 list(LENGTH codepoint_lines codepoints)
-figure(${PAGE} "has ([0-9]+) lines" ${line_count})
-figure(${PAGE} "each of the ([0-9]+) codepoints" ${codepoints})
-figure(${README} "a ([0-9]+)-line trace" ${line_count})
 
 execute_process(COMMAND ${FIGURES} OUTPUT_VARIABLE figures RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${FIGURES} exited with ${status}")
-elseif(NOT figures MATCHES "^cache_size ([0-9]+)\nindex_slots ([0-9]+)\nindex_bytes ([0-9]+)\n$")
+elseif(NOT figures MATCHES
+        "^cache_size ([0-9]+)\nwipe_every ([0-9]+)\nindex_slots ([0-9]+)\nindex_bytes ([0-9]+)\n$")
     message(FATAL_ERROR "${FIGURES} printed what this check does not know: ${figures}")
 endif()
 set(cache_size ${CMAKE_MATCH_1})
-set(index_slots ${CMAKE_MATCH_2})
-set(index_bytes ${CMAKE_MATCH_3})
+set(wipe_every ${CMAKE_MATCH_2})
+set(index_slots ${CMAKE_MATCH_3})
+set(index_bytes ${CMAKE_MATCH_4})
 math(EXPR index_mib "${index_bytes} >> 20")
 math(EXPR whole "${index_mib} << 20")
 if(NOT whole EQUAL index_bytes)
@@ -133,24 +145,22 @@ endwhile()
 if(NOT power EQUAL index_slots)
     message(FATAL_ERROR "the index has ${index_slots} slots, not a power of two")
 endif()
-# The wipe period is private to the cache: its definition is read instead.
-file(STRINGS ${CACHE_SOURCE} wipe REGEX "^constexpr int kWipeEvery = [0-9]+;$")
-list(LENGTH wipe count)
-if(NOT count EQUAL 1)
-    message(FATAL_ERROR "${CACHE_SOURCE} has ${count} lines 'constexpr int kWipeEvery = N;', "
-        "not the one that gives the wipe period")
-endif()
-string(REGEX MATCH "[0-9]+" wipe_every "${wipe}")
 
-figure(${PAGE} "a cache of ([0-9]+) slots" ${cache_size})
-figure(${PAGE} "wiped on every ([0-9]+)th mark" ${wipe_every})
-figure(${PAGE} "one block of ([0-9]+) MiB" ${index_mib})
-figure(${PAGE} "the ([0-9]+) MiB index" ${index_mib})
-figure(${README} "holds ([0-9]+) records" ${cache_size})
-figure(${README} "wiped on every ([0-9]+)th mark" ${wipe_every})
-figure(${README} "at most ([0-9]+) bits are ever set" ${wipe_every})
-figure(${README} "one block of ([0-9]+) MiB" ${index_mib})
-figure(${README} "MiB [(]2\\^([0-9]+) slots[)]" ${slots_log2})
+# A number of slots or records written plainly is the cache's; one written
+# as a power of two is the index's.
+set(lines_unit "[^0-9.^]([0-9]+)[ -]lines?[^a-z]")
+set(cache_unit "[^0-9.^]([0-9]+) (slots|records)[^a-z]")
+set(wipe_units "[^0-9.^]([0-9]+)th mark" "[^0-9.^]([0-9]+) bits[^a-z]")
+set(mib_unit "[^0-9.^]([0-9]+) MiB")
+foreach(file IN ITEMS ${PAGE} ${README})
+    figure(${file} "trace's number of lines" ${line_count} "${lines_unit}")
+    figure(${file} "cache's number of slots" ${cache_size} "${cache_unit}")
+    figure(${file} "wipe period" ${wipe_every} ${wipe_units})
+    figure(${file} "index's size in MiB" ${index_mib} "${mib_unit}")
+endforeach()
+figure(${PAGE} "text's number of codepoints" ${codepoints} "[^0-9.^]([0-9]+) codepoints")
+figure(${README} "index's number of slots, as a power of two" ${slots_log2}
+    "2\\^([0-9]+) slots")
 
 if(examples EQUAL 0)
     message(FATAL_ERROR "manual page: no example")
