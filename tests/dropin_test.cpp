@@ -4,7 +4,8 @@
 // grapheme_decode_utf8, so the drop-in is compiled for this program under
 // the name dropin_decode_utf8 (tests/CMakeLists.txt). The first test asks
 // the dynamic linker which file answers each name, so that neither side can
-// stand in for the other unseen.
+// stand in for the other unseen; it is skipped where the file pkg-config
+// named is a static library, whose code is linked into this program.
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "dropin.h"
@@ -44,6 +46,18 @@ std::string file_of(decoder f) {
         return "(no file)";
     }
     return real_path(info.dli_fname);
+}
+
+// Whether the file at `path` is a static library: an ar archive, which
+// begins "!<arch>\n".
+bool is_archive(const char *path) {
+    constexpr char kMagic[] = "!<arch>\n";
+    char head[sizeof kMagic - 1] = {};
+    FILE *f = std::fopen(path, "rb");
+    if (f == nullptr) return false;
+    const bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    return read && std::memcmp(head, kMagic, sizeof head) == 0;
 }
 
 struct comparison {
@@ -84,6 +98,10 @@ void every_input(comparison &c, size_t n, size_t len) {
 }
 
 TEST(DropInVsLibgrapheme, EachSideAnswersFromItsOwnFile) {
+    if (is_archive(CPCACHE_LIBGRAPHEME)) {
+        GTEST_SKIP() << CPCACHE_LIBGRAPHEME << " is a static library: its code is linked into "
+                     << "this program, so no file of its own answers for it";
+    }
     const std::string library = real_path(CPCACHE_LIBGRAPHEME);
     EXPECT_EQ(file_of(&grapheme_decode_utf8), library)
         << "grapheme_decode_utf8 is not answered by the libgrapheme pkg-config named";
