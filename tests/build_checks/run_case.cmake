@@ -67,7 +67,7 @@ endfunction()
 
 # A CMake message is a header line, "CMake Error at FILE:LINE (message):"
 # or "CMake Warning: ...", and its text, indented, up to the next line that
-# is not.
+# is neither indented nor empty.
 set_property(GLOBAL PROPERTY message "")
 function(flush_message)
     get_property(message GLOBAL PROPERTY message)
@@ -80,8 +80,8 @@ function(flush_message)
 endfunction()
 function(configure_line line)
     get_property(message GLOBAL PROPERTY message)
-    if(NOT message STREQUAL "" AND line MATCHES "^  +([^ ].*)$")
-        set_property(GLOBAL APPEND_STRING PROPERTY message " ${CMAKE_MATCH_1}")
+    if(NOT message STREQUAL "" AND line MATCHES "^(  +([^ ].*))?$")
+        set_property(GLOBAL APPEND_STRING PROPERTY message " ${CMAKE_MATCH_2}")
         return()
     endif()
     flush_message()
