@@ -119,6 +119,9 @@ endfunction()
 
 function(run)
     cmake_parse_arguments(PARSE_ARGV 0 ARG "QUIET" "LINES" "")
+    if(NOT ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "${name}: run() is given no command")
+    endif()
     execute_process(COMMAND ${ARG_UNPARSED_ARGUMENTS} WORKING_DIRECTORY ${folder}
         OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
     message("${output}")
