@@ -143,7 +143,11 @@ endfunction()
 file(STRINGS ${CASE} promise REGEX "^# promise: ")
 string(REPLACE "\\;" ";" promise "${promise}")
 message("${name}: ${promise}")
-include(${CASE})
+# In a scope of its own, so that the case's variables change none of these.
+function(run_case)
+    include(${CASE})
+endfunction()
+run_case()
 
 get_property(transcript GLOBAL PROPERTY transcript)
 get_filename_component(dir ${CASE} DIRECTORY)
