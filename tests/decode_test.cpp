@@ -1,5 +1,6 @@
 // The UTF-8 decoder: every class of valid and invalid input, and a round trip
-// over every codepoint. Every input ends where readable memory ends (guard_page.h).
+// over every codepoint but the surrogates, which UTF-8 cannot encode. Every
+// input ends where readable memory ends (guard_page.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
