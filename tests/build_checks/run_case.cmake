@@ -15,10 +15,12 @@
 #   "exit N" where it fails. The case's folder is configured with this
 #   build's generator and compilers, without the tests and the benchmarks,
 #   and with ARGs; a second configure configures it again.
-# - run([QUIET] [LINES REGEX] COMMAND...): "== run NAME", NAME the
+# - run([QUIET] [CMAKE] [LINES REGEX] COMMAND...): "== run NAME", NAME the
 #   command's file name, then the lines of its output, or only those that
-#   match REGEX, or none with QUIET; "exit N" where it fails. The trace, as
-#   a whole, is shown as "<trace>". It runs in the case's folder.
+#   match REGEX, or none with QUIET; "exit N" where it fails. With CMAKE,
+#   CMake's errors and warnings in the output are shown as a configure's.
+#   The trace, as a whole, is shown as "<trace>". It runs in the case's
+#   folder.
 # - say(LINE): LINE, for what a case finds out by itself.
 # In each, the folders of the context are shown by their names (<folder>,
 # <libgrapheme>, <static>, <copy>, <source>).
@@ -78,9 +80,9 @@ function(flush_message)
         set_property(GLOBAL PROPERTY message "")
     endif()
 endfunction()
-function(configure_line line)
+function(cmake_line line)
     get_property(message GLOBAL PROPERTY message)
-    if(NOT message STREQUAL "" AND line MATCHES "^(  +([^ ].*))?$")
+    if(NOT message STREQUAL "" AND line MATCHES "^(  +(.*)| *)$")
         set_property(GLOBAL APPEND_STRING PROPERTY message " ${CMAKE_MATCH_2}")
         return()
     endif()
@@ -88,7 +90,7 @@ function(configure_line line)
     if(line MATCHES "^CMake (Error|Warning)( [(]dev[)])?( at [^ ]+:[0-9]+ [(][^)]*[)])?:(.*)$")
         string(TOLOWER "${CMAKE_MATCH_1}" kind)
         set_property(GLOBAL PROPERTY message "${kind}:${CMAKE_MATCH_4}")
-    elseif(line MATCHES "^-- cpcache: ")
+    elseif(line MATCHES "${run_lines}")
         say("${line}")
     endif()
 endfunction()
@@ -104,7 +106,8 @@ function(configure)
         OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
     message("${output}")
     say("== configure")
-    each_line("${output}" configure_line)
+    set(run_lines "^-- cpcache: ")
+    each_line("${output}" cmake_line)
     flush_message()
     if(NOT status EQUAL 0)
         say("exit ${status}")
@@ -112,13 +115,13 @@ function(configure)
 endfunction()
 
 function(run_line line)
-    if(NOT DEFINED run_lines OR line MATCHES "${run_lines}")
+    if(line MATCHES "${run_lines}")
         say("${line}")
     endif()
 endfunction()
 
 function(run)
-    cmake_parse_arguments(PARSE_ARGV 0 ARG "QUIET" "LINES" "")
+    cmake_parse_arguments(PARSE_ARGV 0 ARG "QUIET;CMAKE" "LINES" "")
     if(NOT ARG_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "${name}: run() is given no command")
     endif()
@@ -129,11 +132,17 @@ function(run)
     get_filename_component(command "${command}" NAME)
     say("== run ${command}")
     if(NOT ARG_QUIET)
+        set(run_lines "^")
         if(DEFINED ARG_LINES)
             set(run_lines "${ARG_LINES}")
         endif()
         string(REPLACE "${trace}" "<trace>\n" output "${output}")
-        each_line("${output}" run_line)
+        if(ARG_CMAKE)
+            each_line("${output}" cmake_line)
+            flush_message()
+        else()
+            each_line("${output}" run_line)
+        endif()
     endif()
     if(NOT status EQUAL 0)
         say("exit ${status}")
