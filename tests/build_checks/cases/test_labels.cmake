@@ -1,7 +1,7 @@
 # promise: HACKING, "The tests and their labels": "Every test has a timeout of its own", and each test has the label given there
 # needs: googletest valgrind
 # This build's own tests, each GoogleTest program's as one line: their
-# labels and timeouts. Left out, as whether they are declared depends on
+# labels and timeouts, and each other test's program. Left out, as whether they are declared depends on
 # the host or an option: dropin_test (a libgrapheme) and
 # print_only_prints_the_trace (CPCACHE_BENCHMARKS).
 execute_process(COMMAND ${CTEST} --test-dir ${BUILD} --show-only=json-v1 OUTPUT_VARIABLE json
@@ -21,7 +21,9 @@ foreach(i RANGE ${last})
     if(name MATCHES "^build[.]")
         set(name "build.*")
     elseif(program MATCHES "_test$")
-        set(name "${program}")
+        set(name "${program} (GoogleTest)")
+    else()
+        set(name "${name} (${program})")
     endif()
     set(labels "")
     set(timeout "none")
@@ -36,7 +38,7 @@ foreach(i RANGE ${last})
             string(REGEX REPLACE "[.]0$" "" timeout "${timeout}")
         endif()
     endforeach()
-    if(NOT name MATCHES "^(dropin_test|print_only_prints_the_trace)$")
+    if(NOT name MATCHES "^(dropin_test|print_only_prints_the_trace) ")
         list(APPEND tests "${name}: label '${labels}', timeout ${timeout}")
     endif()
 endforeach()
