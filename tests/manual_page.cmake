@@ -149,7 +149,7 @@ endif()
 # A number of slots or records written plainly is the cache's; one written
 # as a power of two is the index's.
 set(lines_unit "[^0-9.^]([0-9]+)[ -]lines?[^a-z]")
-set(cache_unit "[^0-9.^]([0-9]+) (slots|records)[^a-z]")
+set(cache_unit "[^0-9.^]([0-9]+)[ -](slots?|records?)[^a-z]")
 set(wipe_units "[^0-9.^]([0-9]+)th mark" "[^0-9.^]([0-9]+) bits[^a-z]")
 set(mib_unit "[^0-9.^]([0-9]+) MiB")
 foreach(file IN ITEMS ${PAGE} ${README})

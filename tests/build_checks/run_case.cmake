@@ -67,8 +67,8 @@ function(each_line text fn)
     endwhile()
 endfunction()
 
-# A CMake message is a header line, "CMake Error at FILE:LINE (message):"
-# or "CMake Warning: ...", and its text, indented, up to the next line that
+# A CMake message is a header line, "CMake Error at FILE:LINE (message):",
+# "CMake Deprecation Warning in FILE:" or "CMake Warning: ...", and its text, indented, up to the next line that
 # is neither indented nor empty.
 set_property(GLOBAL PROPERTY message "")
 function(flush_message)
@@ -87,9 +87,9 @@ function(cmake_line line)
         return()
     endif()
     flush_message()
-    if(line MATCHES "^CMake (Error|Warning)( [(]dev[)])?( at [^ ]+:[0-9]+ [(][^)]*[)])?:(.*)$")
-        string(TOLOWER "${CMAKE_MATCH_1}" kind)
-        set_property(GLOBAL PROPERTY message "${kind}:${CMAKE_MATCH_4}")
+    if(line MATCHES "^CMake ([A-Za-z]+ )?(Error|Warning)( [(]dev[)])?( (at|in) .+)?:(.*)$")
+        string(TOLOWER "${CMAKE_MATCH_2}" kind)
+        set_property(GLOBAL PROPERTY message "${kind}:${CMAKE_MATCH_6}")
     elseif(line MATCHES "${run_lines}")
         say("${line}")
     endif()
@@ -152,6 +152,31 @@ endfunction()
 file(STRINGS ${CASE} promise REGEX "^# promise: ")
 string(REPLACE "\\;" ";" promise "${promise}")
 message("${name}: ${promise}")
+# The promise names its document and quotes it: each quoted text must stand
+# in that document, its lines joined.
+if(NOT promise MATCHES "^# promise: (README|HACKING|manual page), \"")
+    message(FATAL_ERROR "${name}: its first line is not '# promise: DOC, \"...' (README, "
+        "HACKING or manual page)")
+endif()
+set(document ${SOURCE}/doc/cpcache.1.in)
+if(CMAKE_MATCH_1 STREQUAL "README")
+    set(document ${SOURCE}/README.md)
+elseif(CMAKE_MATCH_1 STREQUAL "HACKING")
+    set(document ${SOURCE}/doc/HACKING.md)
+endif()
+file(READ ${document} text)
+string(REGEX REPLACE "[ \n]+" " " text "${text}")
+# A ';' in a quote would split the list of quotes.
+string(REPLACE ";" "<semicolon>" quotes "${promise}")
+string(REGEX MATCHALL "\"[^\"]+\"" quotes "${quotes}")
+foreach(quote IN LISTS quotes)
+    string(REGEX REPLACE "^\"(.*)\"$" "\\1" quote "${quote}")
+    string(REPLACE "<semicolon>" ";" quote "${quote}")
+    string(FIND "${text}" "${quote}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${name}: ${document} does not say \"${quote}\"")
+    endif()
+endforeach()
 # In a scope of its own, so that the case's variables change none of these.
 function(run_case)
     include(${CASE})

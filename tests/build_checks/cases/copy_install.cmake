@@ -1,4 +1,4 @@
-# promise: README, "Installing": it "installs `bin/cpcache` and the manual page `share/man/man1/cpcache.1`, which carries the project's version and the date, in UTC, it was configured (or that of `SOURCE_DATE_EPOCH`). `CMAKE_INSTALL_BINDIR` and `CMAKE_INSTALL_MANDIR` change the folders; a libgrapheme outside the system's library path is found by the installed program where it was linked."
+# promise: README, "Installing": it installs the program and "the manual page `share/man/man1/cpcache.1`, which carries the project's version and the date, in UTC, it was configured (or that of `SOURCE_DATE_EPOCH`)"; "`CMAKE_INSTALL_BINDIR`" changes the program's folder; and "a libgrapheme outside the system's library path is found by the installed program where it was linked"
 # needs: copy
 # Installed to /prefix under DESTDIR, in this case's folder, where a file
 # meant for any other absolute path lands too: the files it wrote, what the

@@ -1,3 +1,3 @@
-# promise: README, "Build options": "`CPCACHE_BUILD_CHECKS` (`OFF`; every preset turns it on)"
+# promise: README, "Build options": "`CPCACHE_BUILD_CHECKS` (`OFF`; every preset turns it on)", its default
 # needs: copy
 run(LINES "^Total Tests" ${CTEST} --test-dir ${COPY} -C Release -N -L ^build$)

@@ -1,11 +1,11 @@
 # promise: HACKING, "The tests and their labels": "Every test has a timeout of its own", and each test has the label given there
 # needs: googletest valgrind
 # This build's own tests, each GoogleTest program's as one line: their
-# labels and timeouts, and each other test's program. Left out, as whether they are declared depends on
+# labels, whether they have a timeout, and each other test's program. Left out, as whether they are declared depends on
 # the host or an option: dropin_test (a libgrapheme) and
 # print_only_prints_the_trace (CPCACHE_BENCHMARKS).
-execute_process(COMMAND ${CTEST} --test-dir ${BUILD} --show-only=json-v1 OUTPUT_VARIABLE json
-    RESULT_VARIABLE status)
+execute_process(COMMAND ${CTEST} --test-dir ${BUILD} -C ${CONFIG} --show-only=json-v1
+    OUTPUT_VARIABLE json RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     say("ctest --show-only=json-v1 failed: ${status}")
     return()
@@ -26,20 +26,21 @@ foreach(i RANGE ${last})
         set(name "${name} (${program})")
     endif()
     set(labels "")
-    set(timeout "none")
+    set(timeout "no timeout")
     string(JSON properties LENGTH "${test}" properties)
     math(EXPR properties "${properties} - 1")
     foreach(j RANGE ${properties})
         string(JSON property GET "${test}" properties ${j} name)
         if(property STREQUAL "LABELS")
-            string(JSON labels GET "${test}" properties ${j} value 0)
+            string(JSON labels GET "${test}" properties ${j} value)
+            string(REGEX REPLACE "^\\[ *\"|\" *\\]$" "" labels "${labels}")
+            string(REGEX REPLACE "\", *\"" "," labels "${labels}")
         elseif(property STREQUAL "TIMEOUT")
-            string(JSON timeout GET "${test}" properties ${j} value)
-            string(REGEX REPLACE "[.]0$" "" timeout "${timeout}")
+            set(timeout "a timeout")
         endif()
     endforeach()
     if(NOT name MATCHES "^(dropin_test|print_only_prints_the_trace) ")
-        list(APPEND tests "${name}: label '${labels}', timeout ${timeout}")
+        list(APPEND tests "${name}: label '${labels}', ${timeout}")
     endif()
 endforeach()
 list(REMOVE_DUPLICATES tests)

@@ -1,4 +1,4 @@
-# promise: README, "Build options": "Warnings never stop a build."
+# promise: HACKING, "What CI runs and why": "Every compile of the project warns (`-Wall -Wextra -Wpedantic`)", "though a warning never stops a user's build"
 # This build's own compiles, the tests' and the benchmarks' among them where
 # it builds them: each warns (-Wall -Wextra -Wpedantic, which CI's builds
 # fail on) and none turns every warning into an error. How many there are
