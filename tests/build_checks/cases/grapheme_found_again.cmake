@@ -2,7 +2,7 @@
 # needs: pkg-config
 # With CPCACHE_GRAPHEME at its default throughout; a -D given once, which
 # the folder must keep.
-configure(-DCMAKE_INSTALL_BINDIR=sbin)
+configure(-DCPCACHE_BUILD_CHECKS=ON)
 # Installed since, where PKG_CONFIG_PATH names it.
 set(ENV{PKG_CONFIG_PATH} ${LIBGRAPHEME}/lib/pkgconfig)
 configure()
@@ -11,4 +11,4 @@ unset(ENV{PKG_CONFIG_PATH})
 configure()
 configure(-DCPCACHE_GRAPHEME=bundled)
 configure(-U *GRAPHEME*)
-run(LINES "^(CPCACHE_GRAPHEME|CMAKE_INSTALL_BINDIR):" ${CMAKE_COMMAND} -N -LA .)
+run(LINES "^CPCACHE_(GRAPHEME|BUILD_CHECKS):" ${CMAKE_COMMAND} -N -L .)
