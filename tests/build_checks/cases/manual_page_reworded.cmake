@@ -1,26 +1,29 @@
 # promise: HACKING, "The tests and their labels": manual_page checks the figures against the program, "each figure found by its number and unit wherever its sentence puts it"
-# Sentences reworded around the same figures pass manual_page; a figure
-# made wrong in a reworded sentence fails it.
-# reword(VAR FROM TO): replaces FROM, a regex, by TO in VAR, which must
-# change.
-function(reword var from to)
-    string(REGEX REPLACE "${from}" "${to}" text "${${var}}")
-    if(text STREQUAL "${${var}}")
-        say("no '${from}' to reword")
-    endif()
-    set(${var} "${text}" PARENT_SCOPE)
-endfunction()
+# Sentences of new wording, added to the README and the page, pass
+# manual_page with the program's figures, and fail it with any one of them
+# made wrong.
+execute_process(COMMAND ${FIGURES} OUTPUT_VARIABLE figures)
+if(NOT figures MATCHES "cache_size ([0-9]+)\nwipe_every ([0-9]+)\n.*index_bytes ([0-9]+)")
+    say("cpcache_figures printed: ${figures}")
+endif()
+set(slots ${CMAKE_MATCH_1})
+set(wipe ${CMAKE_MATCH_2})
+math(EXPR mib "${CMAKE_MATCH_3} >> 20")
+string(CONCAT sentence "In short, a ${slots}-slot cache that forgets on every ${wipe}th "
+    "mark, with a\nsingle ${mib} MiB block for its index.\n")
 file(READ ${SOURCE}/README.md readme)
 file(READ ${BUILD}/cpcache.1 page)
-reword(readme "holds ([0-9]+) records" "keeps \\1 records")
-reword(readme "one block of ([0-9]+) MiB" "a single \\1 MiB block")
-reword(page "in a cache of ([0-9]+) slots" "in a \\1-slot cache")
-reword(page "wiped on\nevery ([0-9]+)th mark" "wiped at\nevery \\1th mark")
-file(WRITE ${folder}/reworded/README.md "${readme}")
-file(WRITE ${folder}/reworded/cpcache.1 "${page}")
-reword(readme "keeps ([0-9]+) records" "keeps 1\\1 records")
-file(WRITE ${folder}/wrong/README.md "${readme}")
-foreach(texts IN ITEMS reworded wrong)
+file(WRITE ${folder}/reworded/README.md "${readme}\n${sentence}")
+file(WRITE ${folder}/reworded/cpcache.1 "${page}.PP\n${sentence}")
+# Each figure made wrong in its turn, in a README of its own.
+set(wrongs "")
+foreach(figure IN ITEMS "${slots}-slot" "${wipe}th" "${mib} MiB")
+    string(MAKE_C_IDENTIFIER "${figure}" wrong)
+    string(REPLACE "${figure}" "1${figure}" text "${sentence}")
+    file(WRITE ${folder}/${wrong}/README.md "${readme}\n${text}")
+    list(APPEND wrongs ${wrong})
+endforeach()
+foreach(texts IN ITEMS reworded ${wrongs})
     run(CMAKE LINES "^-- manual page: " ${CMAKE_COMMAND} -DPROGRAM=${PROGRAM} -DFIGURES=${FIGURES}
         -DPAGE=${folder}/reworded/cpcache.1 -DREADME=${folder}/${texts}/README.md
         -P ${SOURCE}/tests/manual_page.cmake)
