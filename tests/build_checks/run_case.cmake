@@ -15,12 +15,11 @@
 #   "exit N" where it fails. The case's folder is configured with this
 #   build's generator and compilers, without the tests and the benchmarks,
 #   and with ARGs; a second configure configures it again.
-# - run([QUIET] [CMAKE] [LINES REGEX] COMMAND...): "== run NAME", NAME the
+# - run([QUIET] [LINES REGEX] COMMAND...): "== run NAME", NAME the
 #   command's file name, then the lines of its output, or only those that
-#   match REGEX, or none with QUIET; "exit N" where it fails. With CMAKE,
-#   CMake's errors and warnings in the output are shown as a configure's.
-#   The trace, as a whole, is shown as "<trace>". It runs in the case's
-#   folder.
+#   match REGEX, or none with QUIET; "exit N" where it fails. CMake's errors
+#   and warnings in the output are shown as a configure's, and the trace, as
+#   a whole, as "<trace>". It runs in the case's folder.
 # - say(LINE): LINE, for what a case finds out by itself.
 # In each, the folders of the context are shown by their names (<folder>,
 # <libgrapheme>, <static>, <copy>, <source>).
@@ -68,8 +67,9 @@ function(each_line text fn)
 endfunction()
 
 # A CMake message is a header line, "CMake Error at FILE:LINE (message):",
-# "CMake Deprecation Warning in FILE:" or "CMake Warning: ...", and its text, indented, up to the next line that
-# is neither indented nor empty.
+# "CMake Deprecation Warning in FILE:" or "CMake Warning: ...", and its
+# text, indented, up to the next line that is neither indented nor empty.
+# Other lines are shown where they match run_lines.
 set_property(GLOBAL PROPERTY message "")
 function(flush_message)
     get_property(message GLOBAL PROPERTY message)
@@ -114,14 +114,8 @@ function(configure)
     endif()
 endfunction()
 
-function(run_line line)
-    if(line MATCHES "${run_lines}")
-        say("${line}")
-    endif()
-endfunction()
-
 function(run)
-    cmake_parse_arguments(PARSE_ARGV 0 ARG "QUIET;CMAKE" "LINES" "")
+    cmake_parse_arguments(PARSE_ARGV 0 ARG "QUIET" "LINES" "")
     if(NOT ARG_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "${name}: run() is given no command")
     endif()
@@ -137,12 +131,8 @@ function(run)
             set(run_lines "${ARG_LINES}")
         endif()
         string(REPLACE "${trace}" "<trace>\n" output "${output}")
-        if(ARG_CMAKE)
-            each_line("${output}" cmake_line)
-            flush_message()
-        else()
-            each_line("${output}" run_line)
-        endif()
+        each_line("${output}" cmake_line)
+        flush_message()
     endif()
     if(NOT status EQUAL 0)
         say("exit ${status}")
@@ -188,7 +178,6 @@ get_filename_component(dir ${CASE} DIRECTORY)
 file(READ ${dir}/${name}-expected.txt expected)
 # The expected file as one regex: its literal lines escaped, its patterns
 # as they are.
-set(regex "")
 function(expected_line line)
     if(line MATCHES "^~(.*)$")
         set(line "${CMAKE_MATCH_1}")

@@ -24,7 +24,7 @@ foreach(figure IN ITEMS "${slots}-slot" "${wipe}th" "${mib} MiB")
     list(APPEND wrongs ${wrong})
 endforeach()
 foreach(texts IN ITEMS reworded ${wrongs})
-    run(CMAKE LINES "^-- manual page: " ${CMAKE_COMMAND} -DPROGRAM=${PROGRAM} -DFIGURES=${FIGURES}
+    run(LINES "^-- manual page: " ${CMAKE_COMMAND} -DPROGRAM=${PROGRAM} -DFIGURES=${FIGURES}
         -DPAGE=${folder}/reworded/cpcache.1 -DREADME=${folder}/${texts}/README.md
         -P ${SOURCE}/tests/manual_page.cmake)
 endforeach()
