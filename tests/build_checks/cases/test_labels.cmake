@@ -1,10 +1,16 @@
 # promise: HACKING, "The tests and their labels": "Every test has a timeout of its own", and each test has the label given there
 # needs: googletest valgrind
 # This build's own tests, each GoogleTest program's as one line: their
-# labels, whether they have a timeout, and each other test's program. Left out, as whether they are declared depends on
-# the host or an option: dropin_test (a libgrapheme) and
-# print_only_prints_the_trace (CPCACHE_BENCHMARKS).
-execute_process(COMMAND ${CTEST} --test-dir ${BUILD} -C ${CONFIG} --show-only=json-v1
+# labels, whether they have a timeout, and each other test's program. Left
+# out, as whether they are declared depends on the host or an option:
+# dropin_test (a libgrapheme) and print_only_prints_the_trace
+# (CPCACHE_BENCHMARKS). A build without a build type has no configuration
+# to name.
+set(config "")
+if(NOT CONFIG STREQUAL "")
+    set(config -C ${CONFIG})
+endif()
+execute_process(COMMAND ${CTEST} --test-dir ${BUILD} ${config} --show-only=json-v1
     OUTPUT_VARIABLE json RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     say("ctest --show-only=json-v1 failed: ${status}")
