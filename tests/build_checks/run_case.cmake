@@ -22,7 +22,8 @@
 #   a whole, as "<trace>". It runs in the case's folder.
 # - say(LINE): LINE, for what a case finds out by itself.
 # In each, the folders of the context are shown by their names (<folder>,
-# <libgrapheme>, <static>, <copy>, <source>).
+# <libgrapheme>, <static>, <copy>, <source>). A case's own files are in
+# `folder`, which `folder_glob` gives escaped for file(GLOB).
 #
 # The case runs with no environment but PATH, HOME and TMPDIR, and with
 # pkg-config searching only an empty folder: a case sets PKG_CONFIG_LIBDIR
@@ -34,6 +35,7 @@ get_filename_component(name ${CASE} NAME_WLE)
 set(folder ${CHECKS}/${name})
 file(REMOVE_RECURSE ${folder})
 file(MAKE_DIRECTORY ${folder})
+string(REGEX REPLACE "([][*?])" "[\\1]" folder_glob "${folder}")
 set(ENV{PKG_CONFIG_LIBDIR} ${NO_LIBGRAPHEME})
 unset(ENV{PKG_CONFIG_PATH})
 file(READ ${TRACE} trace)

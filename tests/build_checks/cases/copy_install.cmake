@@ -5,8 +5,7 @@
 # installed program prints, and the page's title line.
 set(ENV{DESTDIR} ${folder}/installed)
 run(QUIET ${CMAKE_COMMAND} --install ${COPY} --config Release --prefix /prefix)
-string(REGEX REPLACE "([][*?])" "[\\1]" glob "${folder}/installed")
-file(GLOB_RECURSE files RELATIVE ${folder}/installed "${glob}/*")
+file(GLOB_RECURSE files RELATIVE ${folder}/installed "${folder_glob}/installed/*")
 list(SORT files)
 foreach(file IN LISTS files)
     say("${file}")

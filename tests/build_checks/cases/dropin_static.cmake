@@ -5,6 +5,5 @@
 set(ENV{PKG_CONFIG_LIBDIR} ${STATIC_LIBGRAPHEME}/lib/pkgconfig)
 configure(-DBUILD_TESTING=ON -DGTest_DIR=${GTEST_DIR})
 run(QUIET ${CMAKE_COMMAND} --build . --target dropin_test)
-string(REGEX REPLACE "([][*?])" "[\\1]" glob "${folder}")
-file(GLOB_RECURSE program "${glob}/tests/*dropin_test")
+file(GLOB_RECURSE program "${folder_glob}/tests/*dropin_test")
 run(LINES "static library|^compared |^\\[  (PASSED|SKIPPED) +\\] [0-9]" ${program})
